@@ -1,0 +1,15 @@
+#include "frontend/controls.h"
+
+#include "shell/game.h"
+#include "shell/host.h"
+
+namespace game {
+
+void clearFireInput(Game& g) {
+  g.keys.clear();
+  g.sticks = {0, 0};
+  // The buttons that hold a key while pressed.
+  for (const char* id : {"laser", "rocket", "fire"}) host::setClass(id, "active", false);
+}
+
+}  // namespace game

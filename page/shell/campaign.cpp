@@ -1,0 +1,70 @@
+#include "shell/campaign.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/game.h"
+#include "shell/host.h"
+#include "shell/numeric.h"
+#include "shell/random.h"
+
+namespace game {
+
+uint32_t drawCampaignSeed(Game& g) {
+  return static_cast<uint32_t>(std::floor(g.playRng.next() * 4294967296.0));
+}
+
+void freshSeed(Game& g) {
+  g.campaignSeed = drawCampaignSeed(g);
+  refreshChoice(g);
+}
+
+namespace {
+// Number(text) as the browser reads a number field: empty or blank reads as 0,
+// anything that is not wholly a number reads as NaN.
+double fieldNumber(const std::string& field) {
+  const auto first = field.find_first_not_of(" \t\n\r");
+  if (first == std::string::npos) return 0;
+  const auto last = field.find_last_not_of(" \t\n\r");
+  const std::string trimmed = field.substr(first, last - first + 1);
+  char* end = nullptr;
+  const double v = std::strtod(trimmed.c_str(), &end);
+  if (end != trimmed.c_str() + trimmed.size()) return NAN;
+  // strtod also takes hex floats, "inf" and "nan" spellings the browser rejects.
+  if (trimmed.find_first_of("xXnN") != std::string::npos &&
+      trimmed.find("Infinity") == std::string::npos)
+    return NAN;
+  return v;
+}
+}  // namespace
+
+int levelChoice(const std::string& field) {
+  double v = fieldNumber(field);
+  if (std::isnan(v) || v == 0) v = 1;
+  return static_cast<int>(clamp(std::floor(v), 1, TOTAL_LEVELS)) - 1;
+}
+
+int levelChoice(const Game&) { return levelChoice(host::getValue("levelInput")); }
+
+std::string sectorLine(const Game& g, int index) {
+  const World w = levelWorld(g, index);
+  char seed[16];
+  std::snprintf(seed, sizeof seed, "%08X", g.campaignSeed);
+  return w.name + " • " + w.zone + " | SEED " + seed;
+}
+
+void refreshChoice(Game& g) { host::setText("levelInfo", sectorLine(g, levelChoice(g))); }
+
+void randomLevel(Game& g) {
+  const int pick = 1 + static_cast<int>(std::floor(random(g) * TOTAL_LEVELS));
+  host::setValue("levelInput", std::to_string(pick));
+  refreshChoice(g);
+}
+
+void commitLevelField(Game& g) {
+  host::setValue("levelInput", std::to_string(levelChoice(g) + 1));
+  refreshChoice(g);
+}
+
+}  // namespace game

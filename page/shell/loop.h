@@ -1,0 +1,24 @@
+// The game's spine: start-up, the per-frame loop, one simulation step, the
+// start of a run and the pause toggle.
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+struct Game;
+
+// Seeds the play-time source, draws the campaign seed and enters the demo.
+void startUp(Game& g, uint64_t playSeed);
+void resize(Game& g);
+// Step length of a frame: the gap since the last one, capped; 0 when not a number.
+double frameStep(double t, double last);
+void frame(Game& g, double t);
+void update(Game& g, double dt);
+void reset(Game& g, double start);
+void pause(Game& g);
+// The menu's attract mode: "demo" with a random sector behind the menu.
+void enterDemo(Game& g);
+int randomSector(Game& g);
+
+}  // namespace game

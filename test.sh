@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native core tests (sanitizers on), the
+# headless simulation, the launcher's tests and the browser end-to-end tests.
+set -euo pipefail
+cd "$(dirname "$0")"
+./build.sh
+
+echo "== native core tests"
+ctest --preset native -j"$(nproc)"
+
+echo "== headless simulation"
+for seed in 1 0xDEADBEEF 20261215; do
+  build/native/tools/corecli simulate "$seed" 12000
+done
+
+echo "== launcher tests"
+launcher/scripts/test.sh
+
+echo "== browser end-to-end tests"
+tests/e2e/setup.sh
+node tests/e2e/run.mjs

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fake_host.h"
+#include "shell/game.h"
+#include "shell/loop.h"
+
+namespace game {
+namespace {
+
+class LoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakehost::reset();
+    startUp(g, 1234);
+  }
+  Game g;
+};
+
+TEST(FrameStep, IsCappedAndANonNumberGapGivesZero) {
+  struct Case {
+    double t, last, expected;
+  };
+  const Case table[] = {
+      {1016, 1000, 0.016},
+      {1000 + 5 * 60 * 1000, 1000, MAX_FRAME_STEP},  // minutes in a background tab
+      {NAN, 1000, 0},
+      {1000, NAN, 0},
+  };
+  for (const auto& c : table) EXPECT_NEAR(frameStep(c.t, c.last), c.expected, 1e-12) << c.t;
+}
+
+TEST_F(LoopTest, StartUpEntersTheDemoWithABuiltSectorAndTheMenuLine) {
+  EXPECT_EQ(g.mode, Mode::Demo);
+  EXPECT_TRUE(g.hasTerrain);
+  EXPECT_TRUE(fakehost::state().elements["game"].classes.count("menuMode"));
+  EXPECT_FALSE(fakehost::state().elements["levelInfo"].text.empty());
+}
+
+TEST_F(LoopTest, AFrameAfterALongGapAdvancesTheClockByTheCapOnly) {
+  frame(g, 1000);
+  const double before = g.clock;
+  frame(g, 1000 + 10 * 60 * 1000);
+  EXPECT_NEAR(g.clock - before, MAX_FRAME_STEP, 1e-12);
+}
+
+TEST_F(LoopTest, EachFrameSubmitsOneCombatListScaledToTheCanvas) {
+  fakehost::state().devicePixelRatio = 2;
+  resize(g);
+  frame(g, 16);
+  const auto& canvas = fakehost::state().canvases["c"];
+  EXPECT_EQ(canvas.frames, 1);
+  EXPECT_FALSE(canvas.words.empty());
+  EXPECT_EQ(canvas.backingWidth, 1600);
+  EXPECT_EQ(canvas.backingHeight, 840);
+}
+
+TEST_F(LoopTest, ResizeCapsTheScaleAtThreeAndRoundsTheBackingStore) {
+  struct Case {
+    double ratio, width, height;
+    int backingWidth, backingHeight;
+  };
+  const Case table[] = {
+      {1, 1280, 720, 1280, 720},
+      {0, 1280, 720, 1280, 720},  // not reported: one device pixel per CSS pixel
+      {1.5, 801.5, 421, 1202, 632},
+      {4, 1280, 720, 3840, 2160},
+  };
+  for (const auto& c : table) {
+    auto& canvas = fakehost::state().canvases["c"];
+    canvas.cssWidth = c.width;
+    canvas.cssHeight = c.height;
+    fakehost::state().devicePixelRatio = c.ratio;
+    resize(g);
+    EXPECT_EQ(canvas.backingWidth, c.backingWidth) << c.ratio;
+    EXPECT_EQ(canvas.backingHeight, c.backingHeight) << c.ratio;
+    EXPECT_LE(g.scale, 3);
+  }
+}
+
+TEST_F(LoopTest, ADemoRunNeverOutlastsFiftyFiveSimulatedSeconds) {
+  double t = 0;
+  double longest = 0;
+  for (int i = 0; i < 60 * 70; ++i) {
+    t += 1000.0 / 60;
+    frame(g, t);
+    longest = std::fmax(longest, g.clock);
+  }
+  EXPECT_LE(longest, DEMO_RUN_SECONDS + MAX_FRAME_STEP);
+  EXPECT_LT(g.clock, 70 - DEMO_RUN_SECONDS);  // a new run began on the way
+}
+
+TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {
+  struct Case {
+    Mode mode;
+    bool dead, pausedAfter;
+  };
+  const Case table[] = {
+      {Mode::Play, false, true}, {Mode::Play, true, false}, {Mode::Demo, false, false},
+      {Mode::Intro, false, false}, {Mode::Warp, false, false},
+  };
+  for (const auto& c : table) {
+    g.mode = c.mode;
+    g.dead = c.dead;
+    g.paused = false;
+    g.keys = {"w", " "};
+    pause(g);
+    EXPECT_EQ(g.paused, c.pausedAfter) << modeName(c.mode) << c.dead;
+    EXPECT_EQ(g.keys.empty(), c.pausedAfter);
+    if (c.pausedAfter) EXPECT_EQ(fakehost::state().elements["pause"].text, "▶ [P]");
+  }
+}
+
+TEST_F(LoopTest, PausedPlayDoesNotAdvanceTheClock) {
+  g.mode = Mode::Play;
+  pause(g);
+  ASSERT_TRUE(g.paused);
+  frame(g, 100);
+  const double before = g.clock;
+  frame(g, 116);
+  EXPECT_EQ(g.clock, before);
+  pause(g);
+  EXPECT_EQ(fakehost::state().elements["pause"].text, "II [P]");
+  frame(g, 132);
+  EXPECT_GT(g.clock, before);
+}
+
+TEST_F(LoopTest, ResetClampsTheStartSectorAndBuildsIt) {
+  const struct {
+    double start;
+    int level;
+  } table[] = {{-3, 0}, {12.9, 12}, {5000, 999}};
+  for (const auto& c : table) {
+    reset(g, c.start);
+    EXPECT_EQ(g.level, c.level);
+    EXPECT_EQ(g.clock, 0);
+    EXPECT_EQ(g.p.hp, 100);
+    EXPECT_EQ(g.p.ammo, 5);
+    EXPECT_GE(g.premiumDue, 185);
+    EXPECT_LT(g.premiumDue, 275);
+    EXPECT_FALSE(g.generationRng.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace game

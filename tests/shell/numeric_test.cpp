@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shell/numeric.h"
+
+namespace game {
+namespace {
+
+TEST(Numeric, RoundHalfUpSendsHalvesTowardPositiveInfinity) {
+  EXPECT_EQ(roundHalfUp(2.5), 3);
+  EXPECT_EQ(roundHalfUp(-2.5), -2);
+  EXPECT_EQ(roundHalfUp(-2.51), -3);
+}
+
+TEST(Numeric, WrapBringsAnglesIntoTheHalfOpenCircle) {
+  EXPECT_NEAR(wrap(3 * PI / 2), -PI / 2, 1e-12);
+  EXPECT_NEAR(wrap(-3 * PI / 2), PI / 2, 1e-12);
+  EXPECT_NEAR(wrap(PI), PI, 1e-12);
+}
+
+TEST(Numeric, ToFixedMatchesTheBrowser) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  };
+  // Expected texts are what the browser prints for the same calls.
+  const Case table[] = {
+      {0.5, 0, "1"},       {1.5, 0, "2"},       {2.5, 0, "3"},   {-0.5, 0, "-1"},
+      {-1.5, 0, "-2"},     {1.005, 2, "1.00"},  {1.45, 1, "1.4"}, {-1.45, 1, "-1.4"},
+      {1e-6, 7, "0.0000010"}, {123.456, 1, "123.5"}, {-0.0001, 2, "-0.00"}, {-0.0, 2, "0.00"},
+      {1e21, 2, "1e+21"},  {99.995, 2, "100.00"}, {NAN, 2, "NaN"},
+  };
+  for (const auto& c : table) EXPECT_EQ(toFixed(c.value, c.digits), c.text) << c.value;
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,45 @@
+// A recording stand-in for the browser host, for native tests and tools. It
+// keeps what the core sent (draw lists, element state, storage) so tests can
+// look at it, and answers the platform facts from fields tests can set.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fakehost {
+
+struct Canvas {
+  double cssWidth = 800, cssHeight = 420;
+  int backingWidth = 0, backingHeight = 0;
+  std::vector<float> words;  // the last list drawn
+  std::string strings;
+  int frames = 0;
+};
+
+struct Element {
+  std::string text, value;
+  bool hidden = false, inert = false, focused = false;
+  std::set<std::string> classes;
+};
+
+struct State {
+  std::map<std::string, Canvas> canvases;
+  std::map<std::string, Element> elements;
+  std::map<std::string, std::string> storage;
+  bool storageFails = false;
+  double now = 0;
+  double devicePixelRatio = 1;
+  bool reducedMotion = false;
+  uint8_t cryptoByte = 7;
+};
+
+// The one fake host of the process; reset() before each test.
+State& state();
+void reset();
+// The strings of a recorded list, in index order.
+std::vector<std::string> stringTable(const Canvas& c);
+
+}  // namespace fakehost
