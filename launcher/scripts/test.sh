@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the launcher and runs all of its tests: the GoogleTest suites (ctest), the Windows
+# launcher under wine, and the Linux launcher with Chromium under Xvfb. Exits non-zero on any
+# failure. Installs the Debian packages the tests need when missing.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+"$here/build.sh"
+
+ensure_packages() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  echo "Installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+ensure_packages curl procps xvfb x11-utils chromium wine64 wine
+
+echo "== launcher unit and run tests"
+ctest --test-dir "$repo/build/launcher-native" --output-on-failure -j2
+
+echo "== Windows launcher under wine"
+"$here/wine-test.sh"
+
+echo "== Linux launcher with Chromium under Xvfb"
+"$here/xvfb-chromium-test.sh"

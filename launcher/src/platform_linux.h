@@ -1,0 +1,26 @@
+// Linux pieces of the platform layer that tests reach directly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "launcher.h"
+
+namespace vorlixa {
+
+// Directories where a desktop dialog tool is looked for. Fixed system folders rather than PATH:
+// only the browser lookup follows the user's search path.
+const std::vector<std::string>& dialogToolDirectories();
+
+// Prints the text on standard error and, when a desktop session is present, also shows it with
+// zenity or kdialog (first found in toolDirs), waiting until the player closes the dialog.
+void notifyOnLinux(const std::string& text, const std::vector<std::string>& toolDirs);
+
+// Runs the program (no shell) with /dev/null as its standard input, output and error.
+ErrorText runProgramAndWait(const std::string& program, const std::vector<std::string>& args);
+
+bool isRunnableFile(const std::string& path);
+PathOrError linuxConfigDir();
+ErrorText makePrivateDirectoriesOnLinux(const std::string& path);
+
+}  // namespace vorlixa
