@@ -52,8 +52,8 @@ void resize(Game& g) {
 }
 
 double frameStep(double t, double last) {
-  const double dt = std::fmin(MAX_FRAME_STEP, (t - last) / 1000);
-  return std::isnan(dt) ? 0 : dt;
+  const double gap = (t - last) / 1000;
+  return std::isnan(gap) ? 0 : std::fmin(MAX_FRAME_STEP, gap);
 }
 
 void frame(Game& g, double t) {

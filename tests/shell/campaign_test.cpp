@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+
 
 #include "fake_host.h"
 #include "shell/campaign.h"
@@ -45,7 +46,9 @@ TEST_F(MenuLine, FollowsTheFieldAndTheSeedButtons) {
 
   EXPECT_TRUE(handleEvent(g, {"click", "newSeed", "", 0, 0, 0}));
   EXPECT_NE(g.campaignSeed, 1u);
-  EXPECT_TRUE(std::regex_match(line(), std::regex(".+ • .+ \\| SEED [0-9A-F]{8}")));
+  char seed[16];
+  std::snprintf(seed, sizeof seed, "%08X", g.campaignSeed);
+  EXPECT_EQ(line().substr(line().size() - 15), std::string("| SEED ") + seed);
   EXPECT_NE(line(), first);
 
   EXPECT_TRUE(handleEvent(g, {"click", "randomLevel", "", 0, 0, 0}));

@@ -13,6 +13,7 @@ class LoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fakehost::reset();
+    fakehost::state().elements["scoreEntry"].hidden = true;  // as the page starts
     startUp(g, 1234);
   }
   Game g;
@@ -108,7 +109,9 @@ TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {
     pause(g);
     EXPECT_EQ(g.paused, c.pausedAfter) << modeName(c.mode) << c.dead;
     EXPECT_EQ(g.keys.empty(), c.pausedAfter);
-    if (c.pausedAfter) EXPECT_EQ(fakehost::state().elements["pause"].text, "▶ [P]");
+    if (c.pausedAfter) {
+      EXPECT_EQ(fakehost::state().elements["pause"].text, "▶ [P]");
+    }
   }
 }
 

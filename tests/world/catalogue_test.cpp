@@ -31,11 +31,9 @@ TEST(LevelWorld, ScalesCountsWithinTheirRanges) {
       EXPECT_TRUE(w.covers >= 10 && w.covers <= 19);
       const int base = 6 + std::min(14, i / 6);
       EXPECT_TRUE(w.vehicles >= base && w.vehicles <= base + 3) << i;
-      if (w.gas) EXPECT_EQ(w.craters, 0);
-    }
-    for (int i : {0, 1, 2}) {
-      const World w = levelWorld(seed, i);
-      EXPECT_TRUE(w.vehicles >= 6 && w.vehicles <= 9);
+      if (w.gas) {
+        EXPECT_EQ(w.craters, 0);
+      }
     }
     for (int i : {84, 85, 500, 999}) {
       const World w = levelWorld(seed, i);
