@@ -1,0 +1,150 @@
+#include "combat/vehicles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "combat/drive.h"
+#include "combat/vehicle_classes.h"
+#include "render/models.h"
+#include "shell/game.h"
+#include "shell/numeric.h"
+#include "shell/random.h"
+#include "world/terrain.h"
+
+namespace game {
+
+namespace {
+
+constexpr int PLACEMENT_ATTEMPTS = 180;
+constexpr double ARRIVAL_MIN = 45, ARRIVAL_MAX = 115;
+constexpr double ARRIVAL_LIMIT = 188;
+constexpr double WALKER_CHANCE = .24;
+constexpr double RETRY_AFTER_FAILURE = 1;
+constexpr double ANNOUNCE_FOR = 3;
+constexpr double TARGET_RADIUS = 1.5;
+
+// In the Centauri sector the 1st, 3rd and 6th arrivals are always walkers so
+// the sector opens with its signature threat.
+bool walkerArrival(Game& g) {
+  const int arrived = g.sectorTotal - g.reserve;
+  if (arrived == 0 || arrived == 2 || arrived == 5) return true;
+  return random(g) < WALKER_CHANCE;
+}
+
+int chooseClass(Game& g) {
+  if (!g.premium) return static_cast<int>(std::floor(random(g) * ORDINARY_CLASSES));
+  if (!walkerArrival(g)) return static_cast<int>(std::floor(random(g) * ORDINARY_CLASSES));
+  const bool walker = random(g) < .5;
+  return classIndex(walker ? "walker" : "strider");
+}
+
+bool clearOfProps(const Game& g, double x, double z, double r) {
+  for (const Prop& q : g.props)
+    if (std::hypot(x - q.x, z - q.z) < q.r + r + 2) return false;
+  return true;
+}
+
+bool clearOfFeatures(const Game& g, double x, double z, double r) {
+  for (const Feature& f : g.terrain.features)
+    if (std::hypot(x - f.x, z - f.z) < 2 * f.sz + r) return false;
+  return true;
+}
+
+bool arrivalPointFree(const Game& g, double x, double z, double r) {
+  if (std::fabs(x) > ARRIVAL_LIMIT || std::fabs(z) > ARRIVAL_LIMIT) return false;
+  if (blocked(g, x, z, r + 2, playerMover(g))) return false;
+  return clearOfProps(g, x, z, r) && clearOfFeatures(g, x, z, r);
+}
+
+std::optional<GroundPoint> arrivalPoint(Game& g, double r) {
+  for (int attempt = 0; attempt < PLACEMENT_ATTEMPTS; ++attempt) {
+    const double bearing = rand(g, 0, TAU);
+    const double distance = rand(g, ARRIVAL_MIN, ARRIVAL_MAX);
+    const double x = g.p.x + std::sin(bearing) * distance;
+    const double z = g.p.z + std::cos(bearing) * distance;
+    if (arrivalPointFree(g, x, z, r)) return GroundPoint{x, z};
+  }
+  return std::nullopt;
+}
+
+Foe makeFoe(Game& g, int cls, GroundPoint at) {
+  const VehicleClass& c = classFor(cls);
+  Foe f;
+  f.id = g.nextId++;
+  f.cls = cls;
+  f.x = at.x;
+  f.z = at.z;
+  f.a = rand(g, 0, TAU);
+  f.hp = c.hp;
+  f.r = c.r;
+  f.cool = rand(g, 9, 15);
+  f.aim = 0;
+  f.spawned = g.clock;
+  f.parts = partsForClass(g, cls);
+  return f;
+}
+
+void placeTargets(Game& g) {
+  const int count = 3 + std::min(g.level, 3);
+  for (int i = 0; i < count; ++i) {
+    const GroundPoint at = spot(g, 22, 120);
+    Prop t;
+    t.id = g.nextId++;
+    t.type = PropType::Target;
+    t.x = at.x;
+    t.z = at.z;
+    t.r = TARGET_RADIUS;
+    t.hp = 1;
+    g.props.push_back(std::move(t));
+  }
+}
+
+bool fieldFull(const Game& g) {
+  return static_cast<int>(g.foes.size()) >= maxVehicles(g);
+}
+
+}  // namespace
+
+int maxVehicles(const Game& g) {
+  return g.premium ? 3 : MAX_FOES;
+}
+
+double reinforcementDelay(Game& g) {
+  return g.premium ? rand(g, 2, 4) : rand(g, 4, 7);
+}
+
+void spawn(Game& g) {
+  g.sectorTotal = g.terrain.world.vehicles;
+  g.reserve = g.sectorTotal;
+  const int first = maxVehicles(g);
+  for (int i = 0; i < first; ++i) spawnVehicle(g);
+  const double delay = reinforcementDelay(g);
+  g.nextReinforcement = g.clock + delay;
+  g.reinforcementUntil = 0;  // the opening vehicles are not announced
+  placeTargets(g);
+}
+
+bool spawnVehicle(Game& g) {
+  if (g.reserve <= 0 || fieldFull(g)) return false;
+  const int cls = chooseClass(g);
+  const std::optional<GroundPoint> at = arrivalPoint(g, classFor(cls).r);
+  if (!at) return false;
+  g.foes.push_back(makeFoe(g, cls, *at));
+  --g.reserve;
+  g.reinforcementUntil = g.clock + ANNOUNCE_FOR;
+  return true;
+}
+
+void updateReinforcements(Game& g) {
+  if (g.reserve <= 0 || fieldFull(g)) return;
+  if (g.clock < g.nextReinforcement) return;
+  if (spawnVehicle(g)) {
+    const double delay = reinforcementDelay(g);
+    g.nextReinforcement = g.clock + delay;
+  } else {
+    g.nextReinforcement = g.clock + RETRY_AFTER_FAILURE;
+  }
+}
+
+}  // namespace game
