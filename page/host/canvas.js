@@ -1,0 +1,186 @@
+// Canvas adapter: replays the core's compact draw-command list on a 2D context.
+// One call per canvas per frame carries the whole frame, so the per-command cost
+// here is a table lookup and a context call, nothing more.
+(function (root) {
+  'use strict';
+
+  // Opcode order must match the core's DrawOp enum; the bundler and the host
+  // tests compare this list with the C++ header so the two cannot drift.
+  const OPS = [
+    'SetTransform', 'Save', 'Restore', 'Translate', 'Rotate', 'Scale',
+    'StrokeStyle', 'FillStyle', 'LineWidth', 'GlobalAlpha', 'ShadowColor', 'ShadowBlur',
+    'LineDash', 'LineCap', 'LineJoin', 'Font', 'TextAlign',
+    'BeginPath', 'MoveTo', 'LineTo', 'QuadTo', 'BezierTo', 'Arc', 'Ellipse', 'Rect',
+    'ClosePath', 'Stroke', 'Fill', 'Clip', 'FillRect', 'StrokeRect', 'ClearRect', 'FillText',
+    'LinearGradient', 'RadialGradient', 'GradientStop', 'StrokeGradient', 'FillGradient',
+    'Composite',
+  ];
+
+  const CAPS = ['butt', 'round', 'square'];
+  const JOINS = ['miter', 'round', 'bevel'];
+  const ALIGNS = ['left', 'center', 'right'];
+  const rule = (v) => (v ? 'evenodd' : 'nonzero');
+
+  // Each handler reads its arguments at w[i..] and returns how many words it used.
+  // r is the replay record: the context, the string table, this frame's gradients.
+  const HANDLERS = {
+    SetTransform(r, w, i) { r.ctx.setTransform(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5]); return 6; },
+    Save(r) { r.ctx.save(); r.depth++; return 0; },
+    Restore(r) { if (r.depth > 0) { r.ctx.restore(); r.depth--; } return 0; },
+    Translate(r, w, i) { r.ctx.translate(w[i], w[i + 1]); return 2; },
+    Rotate(r, w, i) { r.ctx.rotate(w[i]); return 1; },
+    Scale(r, w, i) { r.ctx.scale(w[i], w[i + 1]); return 2; },
+    StrokeStyle(r, w, i) { r.ctx.strokeStyle = r.str(w[i]); return 1; },
+    FillStyle(r, w, i) { r.ctx.fillStyle = r.str(w[i]); return 1; },
+    LineWidth(r, w, i) { r.ctx.lineWidth = w[i]; return 1; },
+    GlobalAlpha(r, w, i) { r.ctx.globalAlpha = w[i]; return 1; },
+    ShadowColor(r, w, i) { r.ctx.shadowColor = r.str(w[i]); return 1; },
+    ShadowBlur(r, w, i) { r.ctx.shadowBlur = w[i]; return 1; },
+    LineDash(r, w, i) {
+      const n = w[i] >>> 0;
+      const dashes = new Array(n);
+      for (let k = 0; k < n; k++) dashes[k] = w[i + 1 + k];
+      r.ctx.setLineDash(dashes);
+      return 1 + n;
+    },
+    LineCap(r, w, i) { r.ctx.lineCap = CAPS[w[i]] || 'butt'; return 1; },
+    LineJoin(r, w, i) { r.ctx.lineJoin = JOINS[w[i]] || 'miter'; return 1; },
+    Font(r, w, i) { r.ctx.font = r.str(w[i]); return 1; },
+    TextAlign(r, w, i) { r.ctx.textAlign = ALIGNS[w[i]] || 'left'; return 1; },
+    BeginPath(r) { r.ctx.beginPath(); return 0; },
+    MoveTo(r, w, i) { r.ctx.moveTo(w[i], w[i + 1]); return 2; },
+    LineTo(r, w, i) { r.ctx.lineTo(w[i], w[i + 1]); return 2; },
+    QuadTo(r, w, i) { r.ctx.quadraticCurveTo(w[i], w[i + 1], w[i + 2], w[i + 3]); return 4; },
+    BezierTo(r, w, i) { r.ctx.bezierCurveTo(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5]); return 6; },
+    Arc(r, w, i) {
+      // A negative radius throws in the browser; a shape that shrank past zero just vanishes.
+      if (w[i + 2] >= 0) r.ctx.arc(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5] !== 0);
+      return 6;
+    },
+    Ellipse(r, w, i) {
+      if (w[i + 2] >= 0 && w[i + 3] >= 0) {
+        r.ctx.ellipse(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5], w[i + 6], w[i + 7] !== 0);
+      }
+      return 8;
+    },
+    Rect(r, w, i) { r.ctx.rect(w[i], w[i + 1], w[i + 2], w[i + 3]); return 4; },
+    ClosePath(r) { r.ctx.closePath(); return 0; },
+    Stroke(r) { r.ctx.stroke(); return 0; },
+    Fill(r, w, i) { r.ctx.fill(rule(w[i])); return 1; },
+    Clip(r, w, i) { r.ctx.clip(rule(w[i])); return 1; },
+    FillRect(r, w, i) { r.ctx.fillRect(w[i], w[i + 1], w[i + 2], w[i + 3]); return 4; },
+    StrokeRect(r, w, i) { r.ctx.strokeRect(w[i], w[i + 1], w[i + 2], w[i + 3]); return 4; },
+    ClearRect(r, w, i) { r.ctx.clearRect(w[i], w[i + 1], w[i + 2], w[i + 3]); return 4; },
+    FillText(r, w, i) {
+      const text = r.str(w[i]);
+      if (Number.isNaN(w[i + 3])) r.ctx.fillText(text, w[i + 1], w[i + 2]);
+      else r.ctx.fillText(text, w[i + 1], w[i + 2], w[i + 3]);
+      return 4;
+    },
+    LinearGradient(r, w, i) {
+      r.gradients[w[i]] = r.ctx.createLinearGradient(w[i + 1], w[i + 2], w[i + 3], w[i + 4]);
+      return 5;
+    },
+    RadialGradient(r, w, i) {
+      // Negative radii throw; clamp so a collapsing glow degrades to nothing.
+      r.gradients[w[i]] = r.ctx.createRadialGradient(
+        w[i + 1], w[i + 2], Math.max(0, w[i + 3]), w[i + 4], w[i + 5], Math.max(0, w[i + 6]));
+      return 7;
+    },
+    GradientStop(r, w, i) {
+      const g = r.gradients[w[i]];
+      // An unparsable colour or an offset outside 0..1 throws; drop just that stop.
+      if (g) { try { g.addColorStop(w[i + 1], r.str(w[i + 2])); } catch (e) { /* ignored */ } }
+      return 3;
+    },
+    StrokeGradient(r, w, i) { const g = r.gradients[w[i]]; if (g) r.ctx.strokeStyle = g; return 1; },
+    FillGradient(r, w, i) { const g = r.gradients[w[i]]; if (g) r.ctx.fillStyle = g; return 1; },
+    Composite(r, w, i) { r.ctx.globalCompositeOperation = r.str(w[i]); return 1; },
+  };
+
+  // Indexed by opcode; a missing handler here is a programming error caught at load.
+  const DISPATCH = OPS.map((name) => {
+    const h = HANDLERS[name];
+    if (!h) throw new Error('canvas adapter: no handler for ' + name);
+    return h;
+  });
+
+  const utf8 = new TextDecoder('utf-8');
+
+  // The string table arrives as NUL-ended UTF-8 strings; decode it once per call.
+  function decodeStrings(bytes) {
+    if (!bytes || bytes.length === 0) return [];
+    const list = utf8.decode(bytes).split('\0');
+    list.pop(); // the text after the last NUL is empty
+    return list;
+  }
+
+  // Replays words (Float32Array) with the string table bytes (Uint8Array) on ctx.
+  // Returns the number of commands run; stops at the first unknown opcode.
+  function replay(ctx, words, stringBytes) {
+    const strings = decodeStrings(stringBytes);
+    const r = {
+      ctx,
+      depth: 0,
+      gradients: [],
+      str: (k) => (strings[k] !== undefined ? strings[k] : ''),
+    };
+    let i = 0;
+    let commands = 0;
+    const n = words.length;
+    try {
+      while (i < n) {
+        const handler = DISPATCH[words[i]];
+        if (!handler) break;
+        i += 1 + handler(r, words, i + 1);
+        commands++;
+      }
+    } finally {
+      // An unbalanced list must not leak its state into the next frame.
+      while (r.depth > 0) { ctx.restore(); r.depth--; }
+    }
+    return commands;
+  }
+
+  function createCanvasAdapter(doc) {
+    const contexts = new Map();
+    function canvasById(id) {
+      const el = doc.getElementById(id);
+      return el && typeof el.getContext === 'function' ? el : null;
+    }
+    function contextFor(id) {
+      let ctx = contexts.get(id);
+      if (!ctx || ctx.canvas !== canvasById(id)) {
+        const el = canvasById(id);
+        ctx = el ? el.getContext('2d') : null;
+        if (ctx) contexts.set(id, ctx);
+      }
+      return ctx;
+    }
+    return {
+      drawCanvas(id, words, stringBytes) {
+        const ctx = contextFor(id);
+        return ctx ? replay(ctx, words, stringBytes) : 0;
+      },
+      // The layout box in CSS pixels, fractions kept; [0, 0] when the canvas is absent.
+      canvasCssSize(id) {
+        const el = canvasById(id);
+        if (!el) return [0, 0];
+        const box = el.getBoundingClientRect();
+        return [box.width, box.height];
+      },
+      // Assigning a size clears the canvas and its state, so only do it on a change.
+      setCanvasBacking(id, width, height) {
+        const el = canvasById(id);
+        if (!el) return;
+        const w = Math.max(0, width | 0);
+        const h = Math.max(0, height | 0);
+        if (el.width !== w) el.width = w;
+        if (el.height !== h) el.height = h;
+      },
+    };
+  }
+
+  const ns = root.gameHost || (root.gameHost = {});
+  ns.canvas = { OPS, replay, decodeStrings, createCanvasAdapter };
+})(typeof window !== 'undefined' ? window : globalThis);

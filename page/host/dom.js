@@ -1,0 +1,124 @@
+// DOM adapter: element state by id for the core, and one generic event path
+// from the page to the core. It knows element ids only as opaque strings.
+(function (root) {
+  'use strict';
+
+  function createDomAdapter(doc) {
+    const byId = (id) => doc.getElementById(id);
+    return {
+      // Always text: nothing the core hands over is ever parsed as markup.
+      setText(id, text) { const el = byId(id); if (el) el.textContent = text; },
+      setHidden(id, hidden) { const el = byId(id); if (el) el.hidden = !!hidden; },
+      setInert(id, inert) { const el = byId(id); if (el) el.inert = !!inert; },
+      setClass(id, cls, on) { const el = byId(id); if (el && cls) el.classList.toggle(cls, !!on); },
+      setValue(id, value) { const el = byId(id); if (el && 'value' in el) el.value = value; },
+      // null when there is no such element, so the core can tell "absent" from "empty".
+      getValue(id) {
+        const el = byId(id);
+        if (!el) return null;
+        return 'value' in el && el.value != null ? String(el.value) : '';
+      },
+      focus(id) { const el = byId(id); if (el && el.focus) el.focus({ preventScroll: true }); },
+      isHidden(id) { const el = byId(id); return !el || el.hidden; },
+    };
+  }
+
+  // Event flags as the core reads them.
+  const FLAG_REPEAT = 1;
+  const FLAG_SHIFT = 2;
+  const FLAG_CTRL = 4;
+  const FLAG_ALT = 8;
+  const FLAG_META = 16;
+  const FLAG_DOC_HIDDEN = 32;
+  // Pointer details ride in the higher bits: pointer type (bits 6-7: 0 mouse,
+  // 1 pen, 2 touch), button + 1 (bits 8-11, 0 when none) and pointer id (bits 12 up).
+  const POINTER_TYPES = { mouse: 0, pen: 1, touch: 2 };
+
+  function eventFlags(e, doc) {
+    let f = 0;
+    if (e.repeat) f |= FLAG_REPEAT;
+    if (e.shiftKey) f |= FLAG_SHIFT;
+    if (e.ctrlKey) f |= FLAG_CTRL;
+    if (e.altKey) f |= FLAG_ALT;
+    if (e.metaKey) f |= FLAG_META;
+    if (doc.hidden) f |= FLAG_DOC_HIDDEN;
+    if (typeof e.pointerId === 'number') {
+      const type = POINTER_TYPES[e.pointerType];
+      f |= (type === undefined ? 0 : type) << 6;
+      if (typeof e.button === 'number' && e.button >= 0) f |= ((e.button + 1) & 15) << 8;
+      f |= (e.pointerId & 0x7ffff) << 12;
+    }
+    return f;
+  }
+
+  // The nearest element with an id at or above the event's target ("" for none,
+  // and for window and document events).
+  function idElement(target) {
+    let el = target && target.nodeType === 1 ? target : target && target.parentElement;
+    while (el && !el.id) el = el.parentElement;
+    return el || null;
+  }
+
+  // Keys go to the core as the lower-cased key value; the space bar is " " on
+  // every browser (some older ones report "Spacebar").
+  function keyName(e) {
+    if (e.code === 'Space' || e.key === 'Spacebar') return ' ';
+    return typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  }
+
+  function eventPosition(e, el) {
+    if (e.type === 'wheel') {
+      // deltaY in x; y carries deltaMode (0 pixels, 1 lines, 2 pages) so the core can scale it.
+      return [e.deltaY, e.deltaMode];
+    }
+    if (typeof e.clientX !== 'number') return [0, 0];
+    if (!el || !el.getBoundingClientRect) return [e.clientX, e.clientY];
+    const box = el.getBoundingClientRect();
+    return [e.clientX - box.left, e.clientY - box.top];
+  }
+
+  // Element events, caught once on the document. Focus events do not bubble, so
+  // the document listens in the capture phase for all of them.
+  const DOCUMENT_EVENTS = [
+    'click', 'input', 'change', 'submit', 'keydown', 'keyup',
+    'pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'lostpointercapture', 'pointerleave',
+    'wheel', 'contextmenu', 'focus', 'blur',
+  ];
+  const WINDOW_EVENTS = ['focus', 'blur', 'online', 'offline', 'resize'];
+
+  // send(type, targetId, key, x, y, flags) → truthy when the core handled the event.
+  function forwardEvents(win, doc, send) {
+    function forward(e, type, global) {
+      const el = global ? null : idElement(e.target);
+      const key = type === 'keydown' || type === 'keyup' ? keyName(e) : '';
+      const [x, y] = eventPosition(e, el);
+      const handled = send(type, el ? el.id : '', key, x, y, eventFlags(e, doc));
+      if (handled && e.cancelable) {
+        e.preventDefault();
+        if (type === 'pointerdown' && el && el.setPointerCapture) {
+          try { el.setPointerCapture(e.pointerId); } catch (err) { /* pointer already gone */ }
+        }
+      }
+      // The page never navigates: an unhandled form submission would reload the game.
+      if (type === 'submit') e.preventDefault();
+    }
+
+    for (const type of DOCUMENT_EVENTS) {
+      doc.addEventListener(type, (e) => {
+        // Window focus changes are reported by the window listener below.
+        if (e.target === win || e.target === doc) return;
+        forward(e, type, false);
+      }, { capture: true, passive: false });
+    }
+    for (const type of WINDOW_EVENTS) {
+      win.addEventListener(type, (e) => { if (e.target === win) forward(e, type, true); });
+    }
+    doc.addEventListener('visibilitychange', (e) => forward(e, 'visibilitychange', true));
+    const fullscreenChange = (e) => forward(e, 'fullscreenchange', true);
+    doc.addEventListener('fullscreenchange', fullscreenChange);
+    doc.addEventListener('webkitfullscreenchange', fullscreenChange);
+  }
+
+  const ns = root.gameHost || (root.gameHost = {});
+  ns.dom = { createDomAdapter, forwardEvents, keyName, eventFlags };
+})(typeof window !== 'undefined' ? window : globalThis);

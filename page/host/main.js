@@ -1,0 +1,47 @@
+// Start-up: assemble the host from its adapters, create the core with it, wire
+// events, the size observer and the animation-frame loop.
+(function (root) {
+  'use strict';
+
+  const ns = root.gameHost;
+  const doc = root.document;
+
+  function createHost() {
+    return Object.assign(
+      {},
+      ns.canvas.createCanvasAdapter(doc),
+      ns.dom.createDomAdapter(doc),
+      ns.platform.createPlatformAdapter(root),
+      ns.storage.createStorageAdapter(root),
+    );
+  }
+
+  function run(core) {
+    const gameEvent = core.cwrap('game_event', 'number',
+      ['string', 'string', 'string', 'number', 'number', 'number']);
+    ns.dom.forwardEvents(root, doc, (type, id, key, x, y, flags) =>
+      gameEvent(type, id, key, x, y, flags) === 1);
+
+    core._game_start();
+    ns.probe.installProbe(root, core);
+
+    // The first observation arrives right after observe(); the core has already
+    // measured once in game_start, so that extra call only confirms the size.
+    const canvas = doc.getElementById('c');
+    if (canvas && typeof root.ResizeObserver === 'function') {
+      new root.ResizeObserver(() => core._game_resize()).observe(canvas);
+    }
+
+    // The core draws every frame; an exception ends the loop rather than
+    // repeating the same failure sixty times a second.
+    function frame(t) {
+      core._game_frame(t);
+      root.requestAnimationFrame(frame);
+    }
+    root.requestAnimationFrame(frame);
+  }
+
+  root.createCore({ host: createHost() }).then(run, (err) => {
+    console.error('The game core failed to start:', err);
+  });
+})(window);

@@ -1,0 +1,228 @@
+// The host's pieces outside the browser: draw-list replay, the core import glue,
+// event details, and the bundler's own safety checks.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+import { describe, test } from 'node:test';
+
+import { checkDrawOps, findExternalReferences } from '../../tools/bundle-page.mjs';
+import { ROOT } from './server.mjs';
+
+const read = (rel) => fs.readFileSync(path.join(ROOT, rel), 'utf8');
+
+function loadHostScript(rel) {
+  const sandbox = { TextDecoder };
+  sandbox.globalThis = sandbox;
+  vm.runInNewContext(read(rel), sandbox, { filename: rel });
+  return sandbox.gameHost;
+}
+
+const { canvas } = loadHostScript('page/host/canvas.js');
+const { dom } = loadHostScript('page/host/dom.js');
+
+// Builds a word list from [name, ...args] commands and a string table.
+function drawList(commands, strings) {
+  const words = [];
+  for (const [name, ...args] of commands) {
+    const op = canvas.OPS.indexOf(name);
+    assert.ok(op >= 0, `unknown op ${name}`);
+    words.push(op, ...args);
+  }
+  const bytes = new TextEncoder().encode(strings.map((s) => `${s}\0`).join(''));
+  return [new Float32Array(words), bytes];
+}
+
+// A context that records calls and property writes in order.
+function recordingContext() {
+  const log = [];
+  const gradient = (kind, args) => {
+    const g = { kind, args, stops: [], addColorStop(o, c) { if (o < 0 || o > 1) throw new RangeError('offset'); this.stops.push([o, c]); } };
+    return g;
+  };
+  const target = {
+    createLinearGradient: (...a) => gradient('linear', a),
+    createRadialGradient: (...a) => gradient('radial', a),
+  };
+  return {
+    log,
+    ctx: new Proxy(target, {
+      get: (t, prop) => t[prop] || ((...args) => { log.push([prop, ...args]); }),
+      set: (t, prop, value) => { log.push([`${String(prop)}=`, value]); return true; },
+    }),
+  };
+}
+
+describe('draw list replay', () => {
+  test('host opcodes match the core enum and argument counts, and a reordered enum is caught', () => {
+    const header = read('page/render/draw_list.h');
+    const source = read('page/render/draw_list.cpp');
+    const canvasJs = read('page/host/canvas.js');
+    assert.deepEqual(checkDrawOps(header, source, canvasJs), []);
+    const swapped = header.replace('MoveTo,', 'TMP_,').replace('LineTo,', 'MoveTo,').replace('TMP_,', 'LineTo,');
+    assert.notDeepEqual(checkDrawOps(swapped, source, canvasJs), []);
+    const miscounted = source.replace(/case DrawOp::Rotate:\n/, '').replace(/(case DrawOp::Translate:)/, 'case DrawOp::Rotate:\n    $1');
+    assert.notDeepEqual(checkDrawOps(header, miscounted, canvasJs), []);
+  });
+
+  test('strings, dashes, text widths, styles and gradients replay as recorded', () => {
+    const [words, bytes] = drawList([
+      ['LineDash', 3, 4, 2, 1],
+      ['StrokeStyle', 1],
+      ['LineDash', 0],
+      ['FillText', 2, 10, 20, NaN],
+      ['FillText', 0, 5, 6, 80],
+      ['LineCap', 1], ['LineJoin', 2], ['TextAlign', 2],
+      ['Fill', 1], ['Clip', 0],
+      ['RadialGradient', 0, 1, 2, 3, 4, 5, 6],
+      ['GradientStop', 0, 0.5, 1],
+      ['GradientStop', 0, 1.5, 1],
+      ['FillGradient', 0],
+      ['Arc', 0, 0, -1, 0, 1, 0],
+      ['Arc', 0, 0, 2, 0, 1, 1],
+    ], ['#78ff91', 'rgba(6,43,19,.58)', 'SECTOR • ⛶ 7']);
+    const { ctx, log } = recordingContext();
+    assert.equal(canvas.replay(ctx, words, bytes), 16);
+    const fillGradient = log.find((e) => e[0] === 'fillStyle=')[1];
+    assert.deepEqual(fillGradient.stops, [[0.5, 'rgba(6,43,19,.58)']], 'out-of-range stop dropped');
+    // Arrays made inside the sandbox have another realm's prototype: compare as data.
+    assert.deepEqual(JSON.parse(JSON.stringify(log.filter((e) => e[0] !== 'fillStyle='))), [
+      ['setLineDash', [4, 2, 1]],
+      ['strokeStyle=', 'rgba(6,43,19,.58)'],
+      ['setLineDash', []],
+      ['fillText', 'SECTOR • ⛶ 7', 10, 20],
+      ['fillText', '#78ff91', 5, 6, 80],
+      ['lineCap=', 'round'], ['lineJoin=', 'bevel'], ['textAlign=', 'right'],
+      ['fill', 'evenodd'], ['clip', 'nonzero'],
+      ['arc', 0, 0, 2, 0, 1, true],
+    ]);
+  });
+
+  test('replay stops at an unknown opcode and never leaves saved states behind', () => {
+    const [head] = drawList([['Save'], ['Save'], ['Restore'], ['Translate', 1, 2]], []);
+    const words = new Float32Array([...head, 250, canvas.OPS.indexOf('Save')]);
+    const { ctx, log } = recordingContext();
+    assert.equal(canvas.replay(ctx, words, new Uint8Array(0)), 4);
+    assert.deepEqual(log.map((e) => e[0]), ['save', 'save', 'restore', 'translate', 'restore']);
+  });
+});
+
+describe('core import glue', () => {
+  // Runs each import of core_imports.js over a small fake heap, as the compiled
+  // module would, with Module.host as given.
+  function loadImports(host) {
+    const library = {};
+    vm.runInNewContext(read('page/host/core_imports.js'), {
+      mergeInto: (lib, obj) => Object.assign(lib, obj),
+      LibraryManager: { library },
+    });
+    const heap = new ArrayBuffer(4096);
+    const env = {
+      Module: { host },
+      HEAPU8: new Uint8Array(heap),
+      HEAPF32: new Float32Array(heap),
+      HEAPF64: new Float64Array(heap),
+      lengthBytesUTF8: (s) => Buffer.byteLength(s),
+      stringToUTF8: (s, at, max) => {
+        const b = Buffer.from(s).subarray(0, max - 1);
+        env.HEAPU8.set(b, at);
+        env.HEAPU8[at + b.length] = 0;
+      },
+      UTF8ToString: (at) => {
+        let end = at;
+        while (env.HEAPU8[end]) end++;
+        return Buffer.from(env.HEAPU8.subarray(at, end)).toString('utf8');
+      },
+    };
+    const ctx = vm.createContext(env);
+    for (const [name, fn] of Object.entries(library)) {
+      if (typeof fn === 'function') env[name.replace(/^\$/, '')] = vm.runInContext(`(${fn})`, ctx);
+    }
+    const put = (at, s) => { env.stringToUTF8(s, at, 1000); return at; };
+    return { env, put };
+  }
+
+  test('strings come back with the length they need, written only when they fit', () => {
+    const values = { name: 'ÉCHO', empty: '' };
+    const { env, put } = loadImports({
+      getValue: (id) => (id in values ? values[id] : null),
+      storageGet: (key) => { if (key === 'broken') throw new Error('denied'); return values[key] ?? null; },
+    });
+    const cases = [
+      // [import, key, capacity, returned, text in buffer (null: untouched)]
+      ['js_get_value', 'name', 6, 5, 'ÉCHO'],
+      ['js_get_value', 'name', 5, 5, null],
+      ['js_get_value', 'empty', 1, 0, ''],
+      ['js_get_value', 'nothing', 64, -1, null],
+      ['js_storage_get', 'name', 64, 5, 'ÉCHO'],
+      ['js_storage_get', 'nothing', 64, -1, null],
+      ['js_storage_get', 'broken', 64, -1, null],
+    ];
+    for (const [fn, key, cap, returned, text] of cases) {
+      const buf = 512;
+      env.HEAPU8.fill(0x7e, buf, buf + 64);
+      const got = env[fn](put(16, key), buf, cap);
+      assert.equal(got, returned, `${fn}(${key}, ${cap})`);
+      if (text === null) assert.equal(env.HEAPU8[buf], 0x7e, `${fn}(${key}, ${cap}) wrote into a short buffer`);
+      else assert.equal(env.UTF8ToString(buf), text);
+    }
+  });
+
+  test('canvas calls pass views of exactly the words and string bytes given', () => {
+    let seen;
+    const { env, put } = loadImports({
+      drawCanvas: (id, words, strings) => { seen = { id, words: [...words], strings: [...strings] }; },
+      canvasCssSize: () => [640.5, 360.25],
+    });
+    env.HEAPF32.set([1, 2.5, 3, 99], 256 / 4);
+    env.HEAPU8.set([65, 0, 66, 0, 0xee], 1024);
+    env.js_draw_canvas(put(16, 'logo'), 256, 3, 1024, 4);
+    assert.deepEqual(seen, { id: 'logo', words: [1, 2.5, 3], strings: [65, 0, 66, 0] });
+    env.js_canvas_css_size(put(16, 'c'), 2048);
+    assert.deepEqual([env.HEAPF64[256], env.HEAPF64[257]], [640.5, 360.25]);
+  });
+});
+
+describe('event details', () => {
+  test('key names are lower case with one name for the space bar', () => {
+    const cases = [
+      [{ key: 'ArrowUp', code: 'ArrowUp' }, 'arrowup'],
+      [{ key: 'Q', code: 'KeyQ' }, 'q'],
+      [{ key: ' ', code: 'Space' }, ' '],
+      [{ key: 'Spacebar', code: '' }, ' '],
+      [{ key: 'Escape', code: 'Escape' }, 'escape'],
+    ];
+    for (const [event, name] of cases) assert.equal(dom.keyName(event), name, JSON.stringify(event));
+  });
+
+  test('flags carry modifiers, repeat, page visibility and pointer details in their bits', () => {
+    const visible = { hidden: false };
+    const cases = [
+      [{ repeat: true, shiftKey: true }, visible, 1 | 2],
+      [{ ctrlKey: true, altKey: true, metaKey: true }, { hidden: true }, 4 | 8 | 16 | 32],
+      [{ pointerId: 1, pointerType: 'mouse', button: 2 }, visible, (0 << 6) | (3 << 8) | (1 << 12)],
+      [{ pointerId: 7, pointerType: 'touch', button: 0 }, visible, (2 << 6) | (1 << 8) | (7 << 12)],
+      [{ pointerId: 3, pointerType: 'pen', button: -1 }, visible, (1 << 6) | (3 << 12)],
+    ];
+    for (const [event, doc, flags] of cases) assert.equal(dom.eventFlags(event, doc), flags, JSON.stringify(event));
+  });
+});
+
+describe('bundle safety', () => {
+  test('the external-reference scan accepts data URLs and rejects anything else', () => {
+    const cases = [
+      ['<link rel="icon" href="data:,">', 0],
+      ['<img src="data:image/png;base64,AAAA">', 0],
+      ['<script>var s = "<a href=\'http://x\'>";</script>', 0],
+      ['<link rel="stylesheet" href="style.css">', 1],
+      ['<script src="host/main.js"></script>', 1],
+      ['<img src=//cdn.example/x.png>', 1],
+      ['<style>body { background: url(bg.png) }</style>', 1],
+      ['<style>@import "more.css"; b { background: url("data:image/png;base64,A") }</style>', 1],
+      ['<div style="background:url(\'x.svg\')"></div>', 1],
+    ];
+    for (const [html, problems] of cases) {
+      assert.equal(findExternalReferences(html).length, problems, html);
+    }
+  });
+});

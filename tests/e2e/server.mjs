@@ -1,0 +1,81 @@
+// The page server the browser tests talk to. The launcher's own server binary is
+// used when it exists (build/vorlixa-serve, or the command in VORLIXA_PAGE_SERVER);
+// otherwise a small static server stands in, serving build/game.html the same way.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const PAGE_FILE = process.env.VORLIXA_PAGE_FILE || path.join(ROOT, 'build', 'game.html');
+export const HOST = '127.0.0.1';
+export const PORT = Number(process.env.E2E_PORT || 17646);
+
+const PAGE_HEADERS = {
+  'Content-Type': 'text/html; charset=utf-8',
+  'Cache-Control': 'no-store',
+  'X-Content-Type-Options': 'nosniff',
+};
+
+function staticServer(pageFile) {
+  const server = http.createServer((req, res) => {
+    const pathname = new URL(req.url, `http://${HOST}`).pathname;
+    if (pathname !== '/' && pathname !== '/game.html') {
+      res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' });
+      res.end('404 page not found\n');
+    } else if (req.method !== 'GET' && req.method !== 'HEAD') {
+      res.writeHead(405);
+      res.end();
+    } else {
+      res.writeHead(200, PAGE_HEADERS);
+      res.end(req.method === 'HEAD' ? undefined : fs.readFileSync(pageFile));
+    }
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(PORT, HOST, () => resolve({ close: () => new Promise((r) => server.close(r)) }));
+  });
+}
+
+function answersOnPort() {
+  return new Promise((resolve) => {
+    const req = http.get({ host: HOST, port: PORT, path: '/', headers: { Host: `${HOST}:${PORT}` } }, (res) => {
+      res.resume();
+      resolve(res.statusCode === 200);
+    });
+    req.on('error', () => resolve(false));
+    req.setTimeout(1000, () => { req.destroy(); resolve(false); });
+  });
+}
+
+async function externalServer(command) {
+  const child = spawn(command, { shell: true, stdio: ['ignore', 'inherit', 'inherit'] });
+  let exited = false;
+  child.on('exit', () => { exited = true; });
+  for (let i = 0; i < 100 && !exited; i++) {
+    if (await answersOnPort()) {
+      return {
+        close: () => new Promise((r) => {
+          if (exited) return r();
+          child.once('exit', r);
+          child.kill('SIGTERM');
+        }),
+      };
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  child.kill('SIGKILL');
+  throw new Error(`page server "${command}" did not answer on ${HOST}:${PORT}`);
+}
+
+// Starts the page server; resolves to { url, close() }.
+export async function startPageServer() {
+  if (!fs.existsSync(PAGE_FILE)) {
+    throw new Error(`${path.relative(ROOT, PAGE_FILE)} is missing: build the page first`);
+  }
+  const serveBinary = path.join(ROOT, 'build', 'vorlixa-serve');
+  const command = process.env.VORLIXA_PAGE_SERVER || (fs.existsSync(serveBinary) ? serveBinary : '');
+  const server = command ? await externalServer(command) : await staticServer(PAGE_FILE);
+  return { url: `http://${HOST}:${PORT}/`, close: server.close };
+}

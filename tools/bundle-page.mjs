@@ -1,0 +1,198 @@
+#!/usr/bin/env node
+// Bundles the page into one self-contained file: page/index.html with its style
+// sheet inlined and every script (the compiled core first, then the host)
+// merged into one inline script. Writes build/game.html.
+//
+// Usage (from the repository root): node tools/bundle-page.mjs [--core path/to/core.js] [--out path]
+// Fails loudly when a referenced file is missing, when anything external would
+// remain in the page, or when the host's draw opcodes disagree with the core's.
+import fs from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const PAGE_DIR = path.join(ROOT, 'page');
+
+class BundleError extends Error {}
+
+function readOrFail(file, what) {
+  if (!fs.existsSync(file)) throw new BundleError(`${what} not found: ${path.relative(ROOT, file)}`);
+  return fs.readFileSync(file, 'utf8');
+}
+
+// --- draw opcode agreement ----------------------------------------------------
+
+// Enum names of DrawOp in declaration order, from the C++ header.
+export function parseDrawOps(headerText) {
+  const m = /enum\s+class\s+DrawOp\b[^{]*\{([\s\S]*?)\};/.exec(headerText);
+  if (!m) throw new BundleError('DrawOp enum not found in draw_list.h');
+  const body = m[1].replace(/\/\/[^\n]*/g, '').replace(/\/\*[\s\S]*?\*\//g, '');
+  const names = body.split(',').map((s) => s.trim()).filter(Boolean);
+  if (names.some((n) => n.includes('='))) throw new BundleError('DrawOp values must follow declaration order');
+  if (names[names.length - 1] === 'Count') names.pop();
+  return names;
+}
+
+// Argument counts per opcode name from argCount's switch in draw_list.cpp.
+export function parseArgCounts(sourceText) {
+  const m = /int\s+argCount\s*\(\s*DrawOp\s+\w+\s*\)\s*\{([\s\S]*?)\n\}/.exec(sourceText);
+  if (!m) throw new BundleError('argCount not found in draw_list.cpp');
+  const counts = {};
+  let pending = [];
+  for (const token of m[1].matchAll(/case\s+DrawOp::(\w+)\s*:|return\s+(\d+)\s*;|break\s*;/g)) {
+    if (token[1]) pending.push(token[1]);
+    else if (token[2] !== undefined) {
+      for (const name of pending) counts[name] = Number(token[2]);
+      pending = [];
+    } else pending = [];
+  }
+  return counts;
+}
+
+// The host's opcode list and the words each handler consumes, read by running
+// canvas.js against a context that records nothing.
+export function hostDrawOps(canvasJsText) {
+  const sandbox = { TextDecoder, console };
+  sandbox.globalThis = sandbox;
+  vm.runInNewContext(canvasJsText, sandbox, { filename: 'canvas.js' });
+  return sandbox.gameHost.canvas;
+}
+
+export function checkDrawOps(headerText, sourceText, canvasJsText) {
+  const cppNames = parseDrawOps(headerText);
+  const cppArgs = parseArgCounts(sourceText);
+  const host = hostDrawOps(canvasJsText);
+  const problems = [];
+  const jsNames = Array.from(host.OPS);
+  if (jsNames.join(',') !== cppNames.join(',')) {
+    problems.push(`opcode lists differ:\n  core: ${cppNames.join(' ')}\n  host: ${jsNames.join(' ')}`);
+    return problems;
+  }
+  // Replay each opcode with arguments that are themselves invalid opcodes, then a
+  // Save: only a handler that steps over exactly the core's argument count lands
+  // on the Save and runs two commands.
+  const ctx = new Proxy({}, {
+    get: (_, prop) => (prop === 'createLinearGradient' || prop === 'createRadialGradient'
+      ? () => ({ addColorStop() {} }) : () => {}),
+    set: () => true,
+  });
+  const INVALID = 250;
+  const save = cppNames.indexOf('Save');
+  cppNames.forEach((name, op) => {
+    const n = cppArgs[name];
+    if (n === undefined) { problems.push(`argCount has no case for ${name}`); return; }
+    // LineDash's one fixed word is its dash count; give it one (invalid) dash.
+    const args = name === 'LineDash' ? [1, INVALID] : new Array(n).fill(INVALID);
+    const words = new Float32Array([op, ...args, save, INVALID]);
+    const ran = host.replay(ctx, words, new Uint8Array(0));
+    if (ran !== 2) problems.push(`host reads ${name} with a different argument count than the core's ${n}`);
+  });
+  return problems;
+}
+
+// --- external references ---------------------------------------------------------
+
+const isData = (url) => /^\s*data:/i.test(url);
+
+// Markup outside script and style elements, and the style sheets themselves, must
+// refer to nothing but data: URLs. Returns a list of offending snippets.
+export function findExternalReferences(html) {
+  const found = [];
+  const styles = [];
+  const markup = html
+    .replace(/<script\b[^>]*>[\s\S]*?<\/script\s*>/gi, (tag) => {
+      const open = /^<script\b[^>]*>/i.exec(tag)[0];
+      return open; // keep the opening tag so a src= is still seen
+    })
+    .replace(/<style\b[^>]*>([\s\S]*?)<\/style\s*>/gi, (_, css) => { styles.push(css); return '<style>'; });
+  for (const m of markup.matchAll(/\s(src|href|srcset|poster|data|action|formaction|background)\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+))/gi)) {
+    const value = m[3] ?? m[4] ?? m[5] ?? '';
+    if (!isData(value)) found.push(m[0].trim());
+  }
+  for (const m of markup.matchAll(/\sstyle\s*=\s*("([^"]*)"|'([^']*)')/gi)) styles.push(m[2] ?? m[3] ?? '');
+  for (const css of styles) {
+    for (const m of css.matchAll(/url\(\s*(['"]?)([^'")]*)\1\s*\)/gi)) {
+      if (!isData(m[2])) found.push(m[0]);
+    }
+    for (const m of css.matchAll(/@import\b[^;]*;?/gi)) found.push(m[0]);
+  }
+  return found;
+}
+
+// --- inlining ------------------------------------------------------------------------
+
+// Keeps inlined text from closing its element early.
+function safeScript(js) {
+  return js.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
+}
+
+function resolveAsset(ref, coreOverride) {
+  if (isData(ref) || /^[a-z][a-z0-9+.-]*:|^\/\//i.test(ref)) {
+    throw new BundleError(`external reference in the page source: ${ref}`);
+  }
+  const file = path.resolve(PAGE_DIR, ref);
+  if (coreOverride && path.basename(file) === 'core.js' && file.includes(`${path.sep}build${path.sep}`)) {
+    return coreOverride;
+  }
+  return file;
+}
+
+export function bundle({ coreOverride } = {}) {
+  const source = readOrFail(path.join(PAGE_DIR, 'index.html'), 'page markup');
+
+  let html = source.replace(/<link\b[^>]*\brel\s*=\s*["']?stylesheet["']?[^>]*>/gi, (tag) => {
+    const href = /\bhref\s*=\s*["']([^"']+)["']/i.exec(tag);
+    if (!href) throw new BundleError(`style sheet link without href: ${tag}`);
+    const css = readOrFail(resolveAsset(href[1], coreOverride), 'style sheet');
+    if (/<\/style/i.test(css)) throw new BundleError(`${href[1]} contains "</style"`);
+    return `<style>\n${css}</style>`;
+  });
+
+  // All script elements with a src become one inline script where the first stood.
+  const scripts = [];
+  let first = true;
+  html = html.replace(/(?:<!--(?:(?!-->)[\s\S])*-->\s*)?<script\b([^>]*)>\s*<\/script\s*>\s*/gi, (tag, attrs) => {
+    const src = /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attrs);
+    if (!src) throw new BundleError(`inline script in the page source; put it in page/host: ${tag.trim()}`);
+    const file = resolveAsset(src[1], coreOverride);
+    scripts.push(readOrFail(file, 'script').replace(/\s*$/, '\n;\n'));
+    if (!first) return '';
+    first = false;
+    return '\u0000SCRIPT\u0000\n';
+  });
+  if (scripts.length === 0) throw new BundleError('the page source has no scripts');
+  const js = safeScript(scripts.join(''));
+  html = html.replace('\u0000SCRIPT\u0000', () => `<script>\n${js}</script>`);
+
+  const external = findExternalReferences(html);
+  if (external.length) throw new BundleError(`external references remain:\n  ${external.join('\n  ')}`);
+
+  const problems = checkDrawOps(
+    readOrFail(path.join(PAGE_DIR, 'render', 'draw_list.h'), 'draw list header'),
+    readOrFail(path.join(PAGE_DIR, 'render', 'draw_list.cpp'), 'draw list source'),
+    readOrFail(path.join(PAGE_DIR, 'host', 'canvas.js'), 'canvas adapter'));
+  if (problems.length) throw new BundleError(`draw opcodes out of step:\n  ${problems.join('\n  ')}`);
+  return html;
+}
+
+function main(argv) {
+  const opt = (name) => {
+    const k = argv.indexOf(name);
+    return k >= 0 ? argv[k + 1] : undefined;
+  };
+  const core = opt('--core');
+  const out = path.resolve(ROOT, opt('--out') || 'build/game.html');
+  try {
+    const html = bundle({ coreOverride: core ? path.resolve(core) : undefined });
+    fs.mkdirSync(path.dirname(out), { recursive: true });
+    fs.writeFileSync(out, html);
+    console.log(`bundle-page: wrote ${path.relative(process.cwd(), out)} (${Buffer.byteLength(html)} bytes)`);
+  } catch (err) {
+    if (!(err instanceof BundleError)) throw err;
+    console.error(`bundle-page: ${err.message}`);
+    process.exit(1);
+  }
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] || '').href) main(process.argv.slice(2));
