@@ -1,0 +1,44 @@
+// Cost of recording one frame of the combat view for a heavy sector.
+#include <benchmark/benchmark.h>
+
+#include "fake_host.h"
+#include "render/frame.h"
+#include "shell/game.h"
+#include "shell/numeric.h"
+#include "world/terrain.h"
+
+namespace {
+
+// The same heavy sector the world benchmarks build.
+constexpr uint32_t HEAVY_SEED = 0xC0FFEE;
+constexpr int HEAVY_LEVEL = 400;
+constexpr int HEADINGS = 8;
+
+// The view from the start position, turning through eight headings so the
+// figures average over what lies in front of the tank.
+void BM_CombatFrame(benchmark::State& state) {
+  fakehost::reset();
+  game::Game g;
+  g.campaignSeed = HEAVY_SEED;
+  g.level = HEAVY_LEVEL;
+  g.W = 1280;
+  g.H = 720;
+  game::makeWorld(g);
+  double segments = 0, strokes = 0, frames = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    g.p.a = game::TAU * (turn++ % HEADINGS) / HEADINGS;
+    g.combat.clear();
+    game::renderCombat(g);
+    benchmark::DoNotOptimize(g.combat.words().data());
+    segments += static_cast<double>(g.combat.countOf(game::DrawOp::LineTo));
+    strokes += static_cast<double>(g.combat.countOf(game::DrawOp::Stroke));
+    ++frames;
+  }
+  state.counters["segments"] = segments / frames;
+  state.counters["strokes"] = strokes / frames;
+  state.counters["props"] = static_cast<double>(g.props.size());
+}
+BENCHMARK(BM_CombatFrame);
+
+}  // namespace
