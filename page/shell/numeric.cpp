@@ -1,8 +1,21 @@
 #include "shell/numeric.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace game {
+
+std::string numberText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  if (value == 0) return "0";
+  char buf[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, value);
+    if (std::strtod(buf, nullptr) == value) break;
+  }
+  return buf;
+}
 
 std::string toFixed(double value, int digits) {
   if (std::isnan(value)) return "NaN";
@@ -33,7 +46,10 @@ std::string toFixed(double value, int digits) {
         break;
       }
     }
-    if (i < 0) kept.insert(kept[0] == '-' ? 1 : 0, "1");
+    if (i < 0) {  // every digit carried: 9.99 -> 10.00
+      const bool negative = kept[0] == '-';
+      kept = std::string(negative ? "-1" : "1") + kept.substr(negative ? 1 : 0);
+    }
   }
   return kept;
 }

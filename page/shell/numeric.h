@@ -25,6 +25,10 @@ double dist(const A& a, const B& b) {
   return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// The shortest text that reads back as the same number, as the browser prints
+// numbers in strings (integers without a fraction, "NaN", "Infinity").
+std::string numberText(double value);
+
 // Formats like the browser's Number.prototype.toFixed for 0..20 digits.
 std::string toFixed(double value, int digits);
 

@@ -1,6 +1,6 @@
-// The page server the browser tests talk to. The launcher's own server binary is
-// used when it exists (build/vorlixa-serve, or the command in VORLIXA_PAGE_SERVER);
-// otherwise a small static server stands in, serving build/game.html the same way.
+// The page server the browser tests talk to: the launcher's own server
+// (build/vorlixa-serve, or the command in VORLIXA_PAGE_SERVER), which carries the
+// page it was built with.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -11,32 +11,6 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 export const PAGE_FILE = process.env.VORLIXA_PAGE_FILE || path.join(ROOT, 'build', 'game.html');
 export const HOST = '127.0.0.1';
 export const PORT = Number(process.env.E2E_PORT || 17646);
-
-const PAGE_HEADERS = {
-  'Content-Type': 'text/html; charset=utf-8',
-  'Cache-Control': 'no-store',
-  'X-Content-Type-Options': 'nosniff',
-};
-
-function staticServer(pageFile) {
-  const server = http.createServer((req, res) => {
-    const pathname = new URL(req.url, `http://${HOST}`).pathname;
-    if (pathname !== '/' && pathname !== '/game.html') {
-      res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' });
-      res.end('404 page not found\n');
-    } else if (req.method !== 'GET' && req.method !== 'HEAD') {
-      res.writeHead(405);
-      res.end();
-    } else {
-      res.writeHead(200, PAGE_HEADERS);
-      res.end(req.method === 'HEAD' ? undefined : fs.readFileSync(pageFile));
-    }
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(PORT, HOST, () => resolve({ close: () => new Promise((r) => server.close(r)) }));
-  });
-}
 
 function answersOnPort() {
   return new Promise((resolve) => {
@@ -76,6 +50,9 @@ export async function startPageServer() {
   }
   const serveBinary = path.join(ROOT, 'build', 'vorlixa-serve');
   const command = process.env.VORLIXA_PAGE_SERVER || (fs.existsSync(serveBinary) ? serveBinary : '');
-  const server = command ? await externalServer(command) : await staticServer(PAGE_FILE);
+  if (!command) {
+    throw new Error('build/vorlixa-serve is missing: the tests use the launcher\'s own page server (run ./build.sh)');
+  }
+  const server = await externalServer(command);
   return { url: `http://${HOST}:${PORT}/`, close: server.close };
 }

@@ -37,3 +37,18 @@ TEST(Numeric, ToFixedMatchesTheBrowser) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(Numeric, NumberTextIsTheShortestRoundTrip) {
+  const struct {
+    double value;
+    const char* text;
+  } table[] = {{12, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {1.0 / 3, "0.3333333333333333"},
+               {-4, "-4"}, {0, "0"}, {NAN, "NaN"}};
+  for (const auto& c : table) EXPECT_EQ(numberText(c.value), c.text);
+}
+
+}  // namespace
+}  // namespace game
