@@ -19,3 +19,6 @@ launcher/scripts/test.sh
 echo "== browser end-to-end tests"
 tests/e2e/setup.sh
 node tests/e2e/run.mjs
+
+echo "== measured runs in the page"
+node tests/e2e/page-bench.mjs

@@ -47,9 +47,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "layout-digest" && argc == 5) {
-    std::puts(
-        game::layoutDigestFor(seedArg(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0)
-            .c_str());
+    std::puts(game::layoutDigestFor(seedArg(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0)
+                  .c_str());
     return 0;
   }
   if (command == "simulate" && argc == 4) {

@@ -13,7 +13,9 @@ namespace {
 constexpr double FRAME_MS = 1000.0 / 60;
 constexpr std::size_t LIST_LIMIT = 4096;  // far beyond anything a sector holds
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v) {
+  return std::isfinite(v);
+}
 }  // namespace
 
 std::vector<std::string> checkInvariants(const game::Game& g) {

@@ -23,7 +23,8 @@
       gameEvent(type, id, key, x, y, flags) === 1);
 
     core._game_start();
-    ns.probe.installProbe(root, core);
+    const frameTimer = ns.probe.createFrameTimer();
+    ns.probe.installProbe(root, core, frameTimer);
 
     // The first observation arrives right after observe(); the core has already
     // measured once in game_start, so that extra call only confirms the size.
@@ -34,8 +35,11 @@
 
     // The core draws every frame; an exception ends the loop rather than
     // repeating the same failure sixty times a second.
+    const now = () => root.performance.now();
     function frame(t) {
+      const began = now();
       core._game_frame(t);
+      frameTimer.add(now() - began);
       root.requestAnimationFrame(frame);
     }
     root.requestAnimationFrame(frame);

@@ -18,45 +18,45 @@
 namespace game {
 
 enum class DrawOp : uint8_t {
-  SetTransform,   // a b c d e f
-  Save,           //
-  Restore,        //
-  Translate,      // x y
-  Rotate,         // angle
-  Scale,          // x y
-  StrokeStyle,    // str
-  FillStyle,      // str
-  LineWidth,      // w
-  GlobalAlpha,    // a
-  ShadowColor,    // str
-  ShadowBlur,     // blur
-  LineDash,       // n, then n values
-  LineCap,        // 0 butt, 1 round, 2 square
-  LineJoin,       // 0 miter, 1 round, 2 bevel
-  Font,           // str (a CSS font)
-  TextAlign,      // 0 left, 1 center, 2 right
-  BeginPath,      //
-  MoveTo,         // x y
-  LineTo,         // x y
-  QuadTo,         // cx cy x y
-  BezierTo,       // c1x c1y c2x c2y x y
-  Arc,            // x y r a0 a1 ccw
-  Ellipse,        // x y rx ry rotation a0 a1 ccw
-  Rect,           // x y w h
-  ClosePath,      //
-  Stroke,         //
-  Fill,           // evenOdd
-  Clip,           // evenOdd
-  FillRect,       // x y w h
-  StrokeRect,     // x y w h
-  ClearRect,      // x y w h
-  FillText,       // str x y maxWidth (NaN: no limit)
-  LinearGradient, // id x0 y0 x1 y1
-  RadialGradient, // id x0 y0 r0 x1 y1 r1
-  GradientStop,   // id offset str
-  StrokeGradient, // id
-  FillGradient,   // id
-  Composite,      // str (globalCompositeOperation)
+  SetTransform,    // a b c d e f
+  Save,            //
+  Restore,         //
+  Translate,       // x y
+  Rotate,          // angle
+  Scale,           // x y
+  StrokeStyle,     // str
+  FillStyle,       // str
+  LineWidth,       // w
+  GlobalAlpha,     // a
+  ShadowColor,     // str
+  ShadowBlur,      // blur
+  LineDash,        // n, then n values
+  LineCap,         // 0 butt, 1 round, 2 square
+  LineJoin,        // 0 miter, 1 round, 2 bevel
+  Font,            // str (a CSS font)
+  TextAlign,       // 0 left, 1 center, 2 right
+  BeginPath,       //
+  MoveTo,          // x y
+  LineTo,          // x y
+  QuadTo,          // cx cy x y
+  BezierTo,        // c1x c1y c2x c2y x y
+  Arc,             // x y r a0 a1 ccw
+  Ellipse,         // x y rx ry rotation a0 a1 ccw
+  Rect,            // x y w h
+  ClosePath,       //
+  Stroke,          //
+  Fill,            // evenOdd
+  Clip,            // evenOdd
+  FillRect,        // x y w h
+  StrokeRect,      // x y w h
+  ClearRect,       // x y w h
+  FillText,        // str x y maxWidth (NaN: no limit)
+  LinearGradient,  // id x0 y0 x1 y1
+  RadialGradient,  // id x0 y0 r0 x1 y1 r1
+  GradientStop,    // id offset str
+  StrokeGradient,  // id
+  FillGradient,    // id
+  Composite,       // str (globalCompositeOperation)
   Count
 };
 

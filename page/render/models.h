@@ -56,7 +56,9 @@ struct Cylinder {
   double r, h;
 };
 std::optional<Cylinder> featureShapeSpec(const Feature& f);
-inline bool solidFeature(const Feature& f) { return featureShapeSpec(f).has_value(); }
+inline bool solidFeature(const Feature& f) {
+  return featureShapeSpec(f).has_value();
+}
 double featureObstacleHit(const Feature& f, double ax, double ay, double az, double bx, double by,
                           double bz);
 

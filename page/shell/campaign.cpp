@@ -45,7 +45,9 @@ int levelChoice(const std::string& field) {
   return static_cast<int>(clamp(std::floor(v), 1, TOTAL_LEVELS)) - 1;
 }
 
-int levelChoice(const Game&) { return levelChoice(host::getValue("levelInput")); }
+int levelChoice(const Game&) {
+  return levelChoice(host::getValue("levelInput"));
+}
 
 std::string sectorLine(const Game& g, int index) {
   const World w = levelWorld(g, index);
@@ -54,7 +56,9 @@ std::string sectorLine(const Game& g, int index) {
   return w.name + " • " + w.zone + " | SEED " + seed;
 }
 
-void refreshChoice(Game& g) { host::setText("levelInfo", sectorLine(g, levelChoice(g))); }
+void refreshChoice(Game& g) {
+  host::setText("levelInfo", sectorLine(g, levelChoice(g)));
+}
 
 void randomLevel(Game& g) {
   const int pick = 1 + static_cast<int>(std::floor(random(g) * TOTAL_LEVELS));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/bench.h"
 #include "shell/campaign.h"
 #include "shell/events.h"
 #include "shell/game.h"
@@ -45,18 +46,26 @@ uint32_t seedFrom(double n) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void game_start() { game::startUp(page(), cryptoSeed()); }
+EMSCRIPTEN_KEEPALIVE void game_start() {
+  game::startUp(page(), cryptoSeed());
+}
 
-EMSCRIPTEN_KEEPALIVE void game_frame(double t) { game::frame(page(), t); }
+EMSCRIPTEN_KEEPALIVE void game_frame(double t) {
+  game::frame(page(), t);
+}
 
-EMSCRIPTEN_KEEPALIVE void game_resize() { game::resize(page()); }
+EMSCRIPTEN_KEEPALIVE void game_resize() {
+  game::resize(page());
+}
 
-EMSCRIPTEN_KEEPALIVE int game_event(const char* type, const char* target, const char* key,
-                                    double x, double y, int flags) {
+EMSCRIPTEN_KEEPALIVE int game_event(const char* type, const char* target, const char* key, double x,
+                                    double y, int flags) {
   return game::handleEvent(page(), game::PageEvent{type, target, key, x, y, flags}) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* probe_state() { return answer(game::probeState(page())); }
+EMSCRIPTEN_KEEPALIVE const char* probe_state() {
+  return answer(game::probeState(page()));
+}
 
 EMSCRIPTEN_KEEPALIVE void probe_set_seed(double n) {
   page().campaignSeed = seedFrom(n);
@@ -69,5 +78,9 @@ EMSCRIPTEN_KEEPALIVE const char* probe_layout_digest(double seed, int level, int
 
 EMSCRIPTEN_KEEPALIVE const char* probe_level_world(double seed, int index) {
   return answer(game::worldJson(game::levelWorld(seedFrom(seed), index)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* probe_bench_sector(double seed, int level, int iterations) {
+  return answer(game::benchSector(seedFrom(seed), level, iterations));
 }
 }

@@ -31,8 +31,8 @@ void focus(const char* id);
 bool isHidden(const char* id);
 
 // --- platform facts -------------------------------------------------------
-double nowMs();               // the page's millisecond clock (performance.now)
-double devicePixelRatio();    // 0 or less when not reported
+double nowMs();             // the page's millisecond clock (performance.now)
+double devicePixelRatio();  // 0 or less when not reported
 bool prefersReducedMotion();
 // Fills buf with cryptographically random bytes; for seeding only.
 void cryptoRandom(uint8_t* buf, std::size_t n);

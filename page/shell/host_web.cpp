@@ -62,13 +62,21 @@ void setCanvasBacking(const char* canvasId, int width, int height) {
   js_set_canvas_backing(canvasId, width, height);
 }
 
-void setText(const char* id, const std::string& text) { js_set_text(id, text.c_str()); }
-void setHidden(const char* id, bool hidden) { js_set_hidden(id, hidden ? 1 : 0); }
-void setInert(const char* id, bool inert) { js_set_inert(id, inert ? 1 : 0); }
+void setText(const char* id, const std::string& text) {
+  js_set_text(id, text.c_str());
+}
+void setHidden(const char* id, bool hidden) {
+  js_set_hidden(id, hidden ? 1 : 0);
+}
+void setInert(const char* id, bool inert) {
+  js_set_inert(id, inert ? 1 : 0);
+}
 void setClass(const char* id, const char* className, bool on) {
   js_set_class(id, className, on ? 1 : 0);
 }
-void setValue(const char* id, const std::string& value) { js_set_value(id, value.c_str()); }
+void setValue(const char* id, const std::string& value) {
+  js_set_value(id, value.c_str());
+}
 
 std::string getValue(const char* id) {
   std::string value;
@@ -76,17 +84,31 @@ std::string getValue(const char* id) {
   return value;
 }
 
-void focus(const char* id) { js_focus(id); }
-bool isHidden(const char* id) { return js_is_hidden(id) != 0; }
-double nowMs() { return js_now_ms(); }
-double devicePixelRatio() { return js_device_pixel_ratio(); }
-bool prefersReducedMotion() { return js_prefers_reduced_motion() != 0; }
-void cryptoRandom(uint8_t* buf, std::size_t n) { js_crypto_random(buf, static_cast<int>(n)); }
+void focus(const char* id) {
+  js_focus(id);
+}
+bool isHidden(const char* id) {
+  return js_is_hidden(id) != 0;
+}
+double nowMs() {
+  return js_now_ms();
+}
+double devicePixelRatio() {
+  return js_device_pixel_ratio();
+}
+bool prefersReducedMotion() {
+  return js_prefers_reduced_motion() != 0;
+}
+void cryptoRandom(uint8_t* buf, std::size_t n) {
+  js_crypto_random(buf, static_cast<int>(n));
+}
 
 bool storageGet(const char* key, std::string* value) {
   return readString([key](char* buf, int cap) { return js_storage_get(key, buf, cap); }, value);
 }
 
-void storageSet(const char* key, const std::string& value) { js_storage_set(key, value.c_str()); }
+void storageSet(const char* key, const std::string& value) {
+  js_storage_set(key, value.c_str());
+}
 
 }  // namespace host

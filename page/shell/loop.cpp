@@ -27,7 +27,9 @@ void submitCombatView(Game& g) {
                    list.strings().size());
 }
 
-void decay(double& value, double amount) { value = std::fmax(0, value - amount); }
+void decay(double& value, double amount) {
+  value = std::fmax(0, value - amount);
+}
 }  // namespace
 
 void startUp(Game& g, uint64_t playSeed) {
@@ -109,7 +111,9 @@ void pause(Game& g) {
   host::setText("pause", g.paused ? "▶ [P]" : "II [P]");
 }
 
-int randomSector(Game& g) { return static_cast<int>(std::floor(random(g) * TOTAL_LEVELS)); }
+int randomSector(Game& g) {
+  return static_cast<int>(std::floor(random(g) * TOTAL_LEVELS));
+}
 
 void enterDemo(Game& g) {
   g.mode = Mode::Demo;

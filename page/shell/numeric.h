@@ -10,14 +10,20 @@ namespace game {
 inline constexpr double PI = 3.14159265358979323846;
 inline constexpr double TAU = 2 * PI;
 
-inline double clamp(double v, double a, double b) { return std::fmax(a, std::fmin(b, v)); }
+inline double clamp(double v, double a, double b) {
+  return std::fmax(a, std::fmin(b, v));
+}
 
 // Angle brought into (-pi, pi].
-inline double wrap(double a) { return std::atan2(std::sin(a), std::cos(a)); }
+inline double wrap(double a) {
+  return std::atan2(std::sin(a), std::cos(a));
+}
 
 // Rounds halves upward (floor(x + 0.5)), the way the game has always rounded;
 // std::round would send -2.5 to -3.
-inline double roundHalfUp(double x) { return std::floor(x + 0.5); }
+inline double roundHalfUp(double x) {
+  return std::floor(x + 0.5);
+}
 
 // Horizontal distance between two records with x and z; heights are ignored.
 template <class A, class B>

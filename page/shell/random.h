@@ -8,15 +8,21 @@
 
 namespace game {
 
-inline double random(Game& g) { return g.generationRng ? g.generationRng->next() : g.playRng.next(); }
+inline double random(Game& g) {
+  return g.generationRng ? g.generationRng->next() : g.playRng.next();
+}
 
-inline double rand(Game& g, double a, double b) { return a + random(g) * (b - a); }
+inline double rand(Game& g, double a, double b) {
+  return a + random(g) * (b - a);
+}
 
 // Seeds of the campaign's derived streams.
 inline uint32_t worldChoiceSeed(uint32_t campaign, int index) {
   return campaign ^ imul(static_cast<uint32_t>(index + 1), 0x9E3779B1u);
 }
-inline uint32_t worldOrderSeed(uint32_t campaign) { return campaign ^ 0x51ab82d1u; }
+inline uint32_t worldOrderSeed(uint32_t campaign) {
+  return campaign ^ 0x51ab82d1u;
+}
 inline uint32_t layoutSeed(uint32_t campaign, int level) {
   return campaign ^ imul(static_cast<uint32_t>(level + 1), 0x85ebca6bu);
 }

@@ -11,7 +11,9 @@ double Mulberry32::next() {
 }
 
 namespace {
-uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 
 uint64_t splitMix(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);

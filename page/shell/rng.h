@@ -12,7 +12,9 @@ struct Mulberry32 {
   double next();
 };
 
-inline Mulberry32 seeded(uint32_t seed) { return Mulberry32{seed}; }
+inline Mulberry32 seeded(uint32_t seed) {
+  return Mulberry32{seed};
+}
 
 // The play-time source: xoshiro128**, seeded from the browser's crypto at
 // start-up and from a fixed value in tests and the simulator.
@@ -24,6 +26,8 @@ struct PlayRng {
 };
 
 // JavaScript's Math.imul: the low 32 bits of the product.
-inline uint32_t imul(uint32_t a, uint32_t b) { return a * b; }
+inline uint32_t imul(uint32_t a, uint32_t b) {
+  return a * b;
+}
 
 }  // namespace game

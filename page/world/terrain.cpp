@@ -28,7 +28,10 @@ constexpr double START_HILL_DISTANCE = 28, START_HILL_R = 10.8, START_HILL_H = 1
 constexpr double START_HILL_SWING = .34;
 
 double bump(const Hill& q, double x, double z) {
-  const double d = std::hypot(x - q.x, z - q.z);
+  const double dx = x - q.x, dz = z - q.z;
+  // Most samples lie far from every hill: skip the costly distance for them.
+  if (std::fabs(dx) >= q.r || std::fabs(dz) >= q.r) return 0;
+  const double d = std::hypot(dx, dz);
   if (d >= q.r) return 0;
   return q.h * .5 * (1 + std::cos(PI * d / q.r));
 }

@@ -34,8 +34,8 @@ World planet(const char* name, const char* zone, int rocks, int craters, int rid
 World moon(const char* name, const char* zone, int rocks, int craters, int ridges, double relief,
            const char* feature, const char* featureColor, const char* parent,
            const char* parentColor, double parentRadius, bool ice) {
-  World w = planet(name, zone, rocks, craters, ridges, relief, "rock", feature, 22, featureColor,
-                   false);
+  World w =
+      planet(name, zone, rocks, craters, ridges, relief, "rock", feature, 22, featureColor, false);
   w.parent = parent;
   w.parentColor = parentColor;
   w.parentRadius = parentRadius;
@@ -80,7 +80,9 @@ void shuffle(std::vector<int>& order, Mulberry32& stream) {
   }
 }
 
-int scaled(int base, double factor) { return static_cast<int>(roundHalfUp(base * factor)); }
+int scaled(int base, double factor) {
+  return static_cast<int>(roundHalfUp(base * factor));
+}
 
 }  // namespace
 
@@ -108,8 +110,8 @@ const std::vector<World>& catalogue() {
            "#d5b78c", 0.23, true),
       moon("CALLISTO", "ANCIENT IMPACT BASINS", 37, 44, 12, 1.2, "slab", "#b2afa3", "JUPITER",
            "#d6ae81", 0.19, false),
-      moon("TITAN", "AMBER DUNES AND ICE", 27, 10, 16, 0.95, "mesa", "#dab879", "SATURN",
-           "#e0cd98", 0.19, false),
+      moon("TITAN", "AMBER DUNES AND ICE", 27, 10, 16, 0.95, "mesa", "#dab879", "SATURN", "#e0cd98",
+           0.19, false),
       moon("ENCELADUS", "ICE FRACTURES AND PLUMES", 22, 16, 8, 0.7, "crystal", "#b4e9f4", "SATURN",
            "#d8c998", 0.24, true),
       moon("TRITON", "FROZEN NITROGEN PLAINS", 28, 18, 10, 0.85, "crystal", "#aebde9", "NEPTUNE",
@@ -177,7 +179,9 @@ World levelWorld(uint32_t campaignSeed, int index) {
   return w;
 }
 
-World levelWorld(const Game& g, int index) { return levelWorld(g.campaignSeed, index); }
+World levelWorld(const Game& g, int index) {
+  return levelWorld(g.campaignSeed, index);
+}
 
 Physics phys(const Game& g) {
   static const Physics earth = *physicsFor("EARTH");
@@ -186,7 +190,9 @@ Physics phys(const Game& g) {
   return found ? *found : earth;
 }
 
-double tankGravity(const Game& g) { return std::max(2.6, 9.81 * phys(g).gravity); }
+double tankGravity(const Game& g) {
+  return std::max(2.6, 9.81 * phys(g).gravity);
+}
 
 namespace {
 int channel(const std::string& colour, int i) {
@@ -222,8 +228,12 @@ std::string ridgeFill(const Game& g, int layer) {
   return mixColor(base[layer], distantTint(g), amount[layer]);
 }
 
-std::string skyInk(const Game& g) { return mixColor("#020b07", distantTint(g), .055); }
-std::string groundInk(const Game& g) { return mixColor("#05170b", distantTint(g), .025); }
+std::string skyInk(const Game& g) {
+  return mixColor("#020b07", distantTint(g), .055);
+}
+std::string groundInk(const Game& g) {
+  return mixColor("#05170b", distantTint(g), .025);
+}
 
 std::string groundFeatureInk(const Game& g, const std::string& col) {
   return mixColor("#65bd78", col.empty() ? distantTint(g) : col, .22);

@@ -1,10 +1,10 @@
+#include "shell/campaign.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-
 #include "fake_host.h"
-#include "shell/campaign.h"
 #include "shell/events.h"
 #include "shell/game.h"
 
@@ -16,8 +16,8 @@ TEST(LevelChoice, ReadsTheMenuFieldAsASectorIndex) {
     const char* field;
     int index;
   } table[] = {
-      {"", 0}, {"0", 0}, {"-5", 0}, {"abc", 0}, {"1", 0}, {"12.9", 11}, {"1000", 999},
-      {"2500", 999}, {" 7 ", 6}, {"1e2", 99},
+      {"", 0},      {"0", 0},      {"-5", 0},     {"abc", 0}, {"1", 0},
+      {"12.9", 11}, {"1000", 999}, {"2500", 999}, {" 7 ", 6}, {"1e2", 99},
   };
   for (const auto& c : table) EXPECT_EQ(levelChoice(std::string(c.field)), c.index) << c.field;
 }
@@ -26,12 +26,15 @@ class MenuLine : public ::testing::Test {
  protected:
   void SetUp() override { fakehost::reset(); }
   std::string line() { return fakehost::state().elements["levelInfo"].text; }
+  static void typeLevel(const std::string& text) {
+    fakehost::state().elements["levelInput"].value = text;
+  }
   Game g;
 };
 
 TEST_F(MenuLine, NamesTheWorldAndZoneAndPadsTheSeedToEightDigits) {
   g.campaignSeed = 0xABC;
-  fakehost::state().elements["levelInput"].value = "3";
+  typeLevel("3");
   refreshChoice(g);
   const World w = levelWorld(g, 2);
   EXPECT_EQ(line(), w.name + " • " + w.zone + " | SEED 00000ABC");
@@ -40,7 +43,7 @@ TEST_F(MenuLine, NamesTheWorldAndZoneAndPadsTheSeedToEightDigits) {
 TEST_F(MenuLine, FollowsTheFieldAndTheSeedButtons) {
   g.playRng.seed(3);
   g.campaignSeed = 1;
-  fakehost::state().elements["levelInput"].value = "1";
+  typeLevel("1");
   EXPECT_FALSE(handleEvent(g, {"input", "levelInput", "", 0, 0, 0}));
   const std::string first = line();
 
@@ -56,7 +59,7 @@ TEST_F(MenuLine, FollowsTheFieldAndTheSeedButtons) {
   EXPECT_GE(picked, 1);
   EXPECT_LE(picked, 1000);
 
-  fakehost::state().elements["levelInput"].value = "12.9";
+  typeLevel("12.9");
   handleEvent(g, {"change", "levelInput", "", 0, 0, 0});
   EXPECT_EQ(fakehost::state().elements["levelInput"].value, "12");
 }

@@ -1,10 +1,11 @@
+#include "shell/loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "fake_host.h"
 #include "shell/game.h"
-#include "shell/loop.h"
 
 namespace game {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {
     bool dead, pausedAfter;
   };
   const Case table[] = {
-      {Mode::Play, false, true}, {Mode::Play, true, false}, {Mode::Demo, false, false},
+      {Mode::Play, false, true},   {Mode::Play, true, false},  {Mode::Demo, false, false},
       {Mode::Intro, false, false}, {Mode::Warp, false, false},
   };
   for (const auto& c : table) {

@@ -1,8 +1,8 @@
+#include "shell/numeric.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "shell/numeric.h"
 
 namespace game {
 namespace {
@@ -27,10 +27,10 @@ TEST(Numeric, ToFixedMatchesTheBrowser) {
   };
   // Expected texts are what the browser prints for the same calls.
   const Case table[] = {
-      {0.5, 0, "1"},       {1.5, 0, "2"},       {2.5, 0, "3"},   {-0.5, 0, "-1"},
-      {-1.5, 0, "-2"},     {1.005, 2, "1.00"},  {1.45, 1, "1.4"}, {-1.45, 1, "-1.4"},
+      {0.5, 0, "1"},          {1.5, 0, "2"},         {2.5, 0, "3"},         {-0.5, 0, "-1"},
+      {-1.5, 0, "-2"},        {1.005, 2, "1.00"},    {1.45, 1, "1.4"},      {-1.45, 1, "-1.4"},
       {1e-6, 7, "0.0000010"}, {123.456, 1, "123.5"}, {-0.0001, 2, "-0.00"}, {-0.0, 2, "0.00"},
-      {1e21, 2, "1e+21"},  {99.995, 2, "100.00"}, {NAN, 2, "NaN"},
+      {1e21, 2, "1e+21"},     {99.995, 2, "100.00"}, {NAN, 2, "NaN"},
   };
   for (const auto& c : table) EXPECT_EQ(toFixed(c.value, c.digits), c.text) << c.value;
 }
@@ -46,7 +46,7 @@ TEST(Numeric, NumberTextIsTheShortestRoundTrip) {
     double value;
     const char* text;
   } table[] = {{12, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {1.0 / 3, "0.3333333333333333"},
-               {-4, "-4"}, {0, "0"}, {NAN, "NaN"}};
+               {-4, "-4"}, {0, "0"},       {NAN, "NaN"}};
   for (const auto& c : table) EXPECT_EQ(numberText(c.value), c.text);
 }
 

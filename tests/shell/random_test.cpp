@@ -1,7 +1,8 @@
+#include "shell/random.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/game.h"
-#include "shell/random.h"
 #include "shell/rng.h"
 
 namespace game {

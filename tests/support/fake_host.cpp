@@ -9,7 +9,9 @@ State& state() {
   return s;
 }
 
-void reset() { state() = State{}; }
+void reset() {
+  state() = State{};
+}
 
 std::vector<std::string> stringTable(const Canvas& c) {
   std::vector<std::string> out;
@@ -51,9 +53,15 @@ void setCanvasBacking(const char* canvasId, int width, int height) {
   c.backingHeight = height;
 }
 
-void setText(const char* id, const std::string& text) { state().elements[id].text = text; }
-void setHidden(const char* id, bool hidden) { state().elements[id].hidden = hidden; }
-void setInert(const char* id, bool inert) { state().elements[id].inert = inert; }
+void setText(const char* id, const std::string& text) {
+  state().elements[id].text = text;
+}
+void setHidden(const char* id, bool hidden) {
+  state().elements[id].hidden = hidden;
+}
+void setInert(const char* id, bool inert) {
+  state().elements[id].inert = inert;
+}
 void setClass(const char* id, const char* className, bool on) {
   auto& classes = state().elements[id].classes;
   if (on)
@@ -61,13 +69,27 @@ void setClass(const char* id, const char* className, bool on) {
   else
     classes.erase(className);
 }
-void setValue(const char* id, const std::string& value) { state().elements[id].value = value; }
-std::string getValue(const char* id) { return state().elements[id].value; }
-void focus(const char* id) { state().elements[id].focused = true; }
-bool isHidden(const char* id) { return state().elements[id].hidden; }
-double nowMs() { return state().now; }
-double devicePixelRatio() { return state().devicePixelRatio; }
-bool prefersReducedMotion() { return state().reducedMotion; }
+void setValue(const char* id, const std::string& value) {
+  state().elements[id].value = value;
+}
+std::string getValue(const char* id) {
+  return state().elements[id].value;
+}
+void focus(const char* id) {
+  state().elements[id].focused = true;
+}
+bool isHidden(const char* id) {
+  return state().elements[id].hidden;
+}
+double nowMs() {
+  return state().now;
+}
+double devicePixelRatio() {
+  return state().devicePixelRatio;
+}
+bool prefersReducedMotion() {
+  return state().reducedMotion;
+}
 void cryptoRandom(uint8_t* buf, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) buf[i] = state().cryptoByte;
 }

@@ -1,0 +1,42 @@
+#include "shell/bench.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "render/frame.h"
+#include "shell/game.h"
+#include "shell/host.h"
+#include "world/terrain.h"
+
+namespace game {
+
+std::string benchSector(uint32_t seed, int level, int iterations) {
+  const int n = std::max(1, iterations);
+  Game scratch;
+  scratch.campaignSeed = seed;
+  scratch.level = level;
+  scratch.W = 1280;
+  scratch.H = 720;
+
+  double start = host::nowMs();
+  for (int i = 0; i < n; ++i) makeWorld(scratch);
+  const double makeWorldMs = (host::nowMs() - start) / n;
+
+  start = host::nowMs();
+  for (int i = 0; i < n; ++i) {
+    scratch.combat.clear();
+    renderCombat(scratch);
+  }
+  const double frameMs = (host::nowMs() - start) / n;
+
+  const nlohmann::json j = {
+      {"makeWorldMs", makeWorldMs},
+      {"frameMs", frameMs},
+      {"segments", scratch.combat.countOf(DrawOp::LineTo)},
+      {"strokes", scratch.combat.countOf(DrawOp::Stroke)},
+      {"props", scratch.props.size()},
+  };
+  return j.dump();
+}
+
+}  // namespace game

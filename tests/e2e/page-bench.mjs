@@ -1,0 +1,39 @@
+// Measured runs in headless Chromium at 1280 x 720: the cost of building a heavy
+// sector and of recording its frame inside the page, the live loop's time per
+// frame while the demo plays, and the page's size. It reports; it does not judge.
+import fs from 'node:fs';
+import { launchBrowser, openGame } from './browser.mjs';
+import { PAGE_FILE, startPageServer } from './server.mjs';
+
+const HEAVY_SEED = 0xc0ffee;
+const HEAVY_LEVEL = 400;
+const ITERATIONS = 200;
+
+const fmt = (ms) => `${ms.toFixed(3)} ms`;
+
+const server = await startPageServer();
+const browser = await launchBrowser();
+try {
+  const started = Date.now();
+  const { page, context } = await openGame(browser, server.url);
+  await page.waitForFunction(() => window.gameProbe.state().frames > 0);
+  const firstFrameMs = Date.now() - started;
+
+  const sector = await page.evaluate(
+    ([seed, level, n]) => window.gameProbe.benchSector(seed, level, n),
+    [HEAVY_SEED, HEAVY_LEVEL, ITERATIONS]);
+  await page.waitForTimeout(10000);  // let the demo run ~600 frames
+  const loop = await page.evaluate(() => window.gameProbe.frameStats());
+  await context.close();
+
+  console.log(`page size            ${(fs.statSync(PAGE_FILE).size / 1024).toFixed(1)} KiB`);
+  console.log(`load to first frame  ${firstFrameMs} ms (browser start excluded)`);
+  console.log(`makeWorld (heavy)    ${fmt(sector.makeWorldMs)} per sector, ${sector.props} props`);
+  console.log(`frame draw list      ${fmt(sector.frameMs)} per frame, ` +
+              `${sector.segments} segments, ${sector.strokes} strokes`);
+  console.log(`live demo frames     mean ${fmt(loop.meanMs)}, p95 ${fmt(loop.p95Ms)}, ` +
+              `max ${fmt(loop.maxMs)} over ${loop.frames} frames (budget 16.7 ms)`);
+} finally {
+  await browser.close();
+  await server.close();
+}
