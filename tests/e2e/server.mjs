@@ -24,7 +24,9 @@ function answersOnPort() {
 }
 
 async function externalServer(command) {
-  const child = spawn(command, { shell: true, stdio: ['ignore', 'inherit', 'inherit'] });
+  // No shell in between, so the signal on close reaches the server itself.
+  const [program, ...args] = command.trim().split(/\s+/);
+  const child = spawn(program, args, { stdio: ['ignore', 'inherit', 'inherit'] });
   let exited = false;
   child.on('exit', () => { exited = true; });
   for (let i = 0; i < 100 && !exited; i++) {
