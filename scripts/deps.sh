@@ -6,12 +6,5 @@ packages=(emscripten cmake ninja-build g++ libgtest-dev libbenchmark-dev libcpp-
 # Node.js may come from elsewhere than Debian (its own npm inside); only fill gaps.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/ensure-packages.sh"
+ensure_packages "${packages[@]}"

@@ -8,21 +8,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$repo/build"
 game_html=${GAME_HTML:-$build/game.html}
 
-# Installs the Debian packages among "$@" that are not installed yet (apt-get update once).
-ensure_packages() {
-  local missing=()
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$package")
-  done
-  ((${#missing[@]} == 0)) && return 0
-  echo "Installing ${missing[*]}"
-  if [[ -z ${VORLIXA_APT_UPDATED:-} ]]; then
-    apt-get update -qq
-    export VORLIXA_APT_UPDATED=1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
+source "$repo/scripts/ensure-packages.sh"
 
 ensure_packages cmake ninja-build g++ libgtest-dev g++-mingw-w64-x86-64 dpkg-dev
 "$repo/launcher/scripts/fetch-httplib.sh" "$build/third_party/cpp-httplib"

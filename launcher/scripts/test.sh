@@ -9,17 +9,7 @@ repo=$(cd "$here/../.." && pwd)
 
 "$here/build.sh"
 
-ensure_packages() {
-  local missing=()
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$package")
-  done
-  ((${#missing[@]} == 0)) && return 0
-  echo "Installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-}
+source "$repo/scripts/ensure-packages.sh"
 ensure_packages curl procps xvfb x11-utils chromium wine64 wine
 
 echo "== launcher unit and run tests"

@@ -321,14 +321,21 @@ const Model& walkerParts() {
   return parts;
 }
 
+namespace {
+// Hull, a wheel set, then turret and gun: the wheeled scouts' layout.
+Model wheeledParts(MeshPtr hull, int wheelCount, MeshPtr turret, MeshPtr gun) {
+  Model m{std::move(hull)};
+  for (const MeshPtr& wheel : wheels(wheelCount)) m.push_back(wheel);
+  m.push_back(std::move(turret));
+  m.push_back(std::move(gun));
+  return m;
+}
+}  // namespace
+
 const Model& lynxParts() {
-  static const Model parts = [] {
-    Model m{wedge(2.6, .72, 3.8, .65, .38)};
-    for (const MeshPtr& wheel : wheels(2)) m.push_back(wheel);
-    m.push_back(makeBox(1.25, .62, 1.3, 1.35));
-    m.push_back(offset(shared().gun, 0, .1));
-    return m;
-  }();
+  static const Model parts =
+      wheeledParts(wedge(2.6, .72, 3.8, .65, .38), 2, makeBox(1.25, .62, 1.3, 1.35),
+                   offset(shared().gun, 0, .1));
   return parts;
 }
 
@@ -340,13 +347,9 @@ const Model& badgerParts() {
 }
 
 const Model& scorpionParts() {
-  static const Model parts = [] {
-    Model m{wedge(2.85, .9, 4.5, .65, .43)};
-    for (const MeshPtr& wheel : wheels(3)) m.push_back(wheel);
-    m.push_back(makeBox(1.4, .75, 1.65, 1.55));
-    m.push_back(offset(lance(.37, .32, 3.2, 1.8), 0, .7));
-    return m;
-  }();
+  static const Model parts =
+      wheeledParts(wedge(2.85, .9, 4.5, .65, .43), 3, makeBox(1.4, .75, 1.65, 1.55),
+                   offset(lance(.37, .32, 3.2, 1.8), 0, .7));
   return parts;
 }
 
