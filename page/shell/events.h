@@ -8,10 +8,10 @@ namespace game {
 struct Game;
 
 struct PageEvent {
-  std::string type;    // the DOM event type
-  std::string target;  // id of the nearest element with an id, "" for none
-  std::string key;     // KeyboardEvent.key, lower-cased; "" for other events
-  double x = 0, y = 0;
+  std::string type;     // the DOM event type
+  std::string target;   // id of the nearest element with an id, "" for none
+  std::string key;      // KeyboardEvent.key, lower-cased; "" for other events
+  double x = 0, y = 0;  // pointer position in the target; wheel: deltaY and deltaMode
   int flags = 0;
 };
 
@@ -21,6 +21,16 @@ inline constexpr int EVENT_CTRL = 4;
 inline constexpr int EVENT_ALT = 8;
 inline constexpr int EVENT_META = 16;
 inline constexpr int EVENT_DOCUMENT_HIDDEN = 32;
+// Pointer events carry more in the higher bits.
+inline int pointerType(int flags) {
+  return (flags >> 6) & 3;
+}  // 0 mouse, 1 pen, 2 touch
+inline int pointerButton(int flags) {
+  return ((flags >> 8) & 15) - 1;
+}  // -1 for none
+inline int pointerId(int flags) {
+  return flags >> 12;
+}
 
 // True when the event was handled and its default action should be prevented.
 bool handleEvent(Game& g, const PageEvent& e);
