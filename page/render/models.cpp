@@ -25,6 +25,15 @@ void addLoop(EdgeList& e, std::size_t first, std::size_t count) {
     e.push_back({idx(first + i), idx(first + (i + 1) % count)});
 }
 
+// Both triangles (vertices 0-2 below, 3-5 above) and the three uprights.
+EdgeList triangularPrismEdges() {
+  EdgeList e;
+  addLoop(e, 0, 3);
+  addLoop(e, 3, 3);
+  for (Index i = 0; i < 3; ++i) e.push_back({i, idx(i + 3)});
+  return e;
+}
+
 }  // namespace
 
 MeshPtr makeBox(double w, double h, double l, double y) {
@@ -56,10 +65,7 @@ MeshPtr wedge(double w, double h, double l, double y, double roof) {
   const double top = y + h;
   std::vector<Vec3> v = {{-w / 2, y, -l / 2},        {w / 2, y, -l / 2},        {0, y, l / 2},
                          {-w * roof, top, -.22 * l}, {w * roof, top, -.22 * l}, {0, top, l / 2}};
-  EdgeList e;
-  addLoop(e, 0, 3);
-  addLoop(e, 3, 3);
-  for (Index i = 0; i < 3; ++i) e.push_back({i, idx(i + 3)});
+  EdgeList e = triangularPrismEdges();
   // Diagonals brace the sloped faces so the hull reads as solid from any side.
   e.push_back({0, 4});
   e.push_back({1, 3});
@@ -75,10 +81,7 @@ MeshPtr lance(double w, double h, double l, double y) {
     v.push_back({w / 2, yy, 0});
     v.push_back({0, yy, l});
   }
-  EdgeList e;
-  addLoop(e, 0, 3);
-  addLoop(e, 3, 3);
-  for (Index i = 0; i < 3; ++i) e.push_back({i, idx(i + 3)});
+  EdgeList e = triangularPrismEdges();
   e.push_back({0, 4});
   e.push_back({1, 3});
   return makeMesh(std::move(v), std::move(e));

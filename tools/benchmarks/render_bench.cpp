@@ -1,7 +1,7 @@
 // Cost of recording one frame of the combat view for a heavy sector.
 #include <benchmark/benchmark.h>
 
-#include "fake_host.h"
+#include "heavy_sector.h"
 #include "render/frame.h"
 #include "shell/game.h"
 #include "shell/numeric.h"
@@ -9,20 +9,12 @@
 
 namespace {
 
-// The same heavy sector the world benchmarks build.
-constexpr uint32_t HEAVY_SEED = 0xC0FFEE;
-constexpr int HEAVY_LEVEL = 400;
 constexpr int HEADINGS = 8;
 
 // The view from the start position, turning through eight headings so the
 // figures average over what lies in front of the tank.
 void BM_CombatFrame(benchmark::State& state) {
-  fakehost::reset();
-  game::Game g;
-  g.campaignSeed = HEAVY_SEED;
-  g.level = HEAVY_LEVEL;
-  g.W = 1280;
-  g.H = 720;
+  game::Game g = bench::heavySectorGame();
   game::makeWorld(g);
   double segments = 0, strokes = 0, frames = 0;
   int turn = 0;

@@ -1,23 +1,15 @@
 // Cost of building a sector and of one simulation step.
 #include <benchmark/benchmark.h>
 
-#include "fake_host.h"
+#include "heavy_sector.h"
 #include "shell/game.h"
 #include "shell/loop.h"
 #include "world/terrain.h"
 
 namespace {
 
-// Sector 400 of this seed lies beyond the first seventeen worlds, with a full
-// reserve of vehicles and the larger scaled counts.
-constexpr uint32_t HEAVY_SEED = 0xC0FFEE;
-constexpr int HEAVY_LEVEL = 400;
-
 void BM_MakeWorld(benchmark::State& state) {
-  fakehost::reset();
-  game::Game g;
-  g.campaignSeed = HEAVY_SEED;
-  g.level = HEAVY_LEVEL;
+  game::Game g = bench::heavySectorGame();
   for (auto _ : state) {
     game::makeWorld(g);
     benchmark::DoNotOptimize(g.props.data());
@@ -27,11 +19,10 @@ void BM_MakeWorld(benchmark::State& state) {
 BENCHMARK(BM_MakeWorld);
 
 void BM_SimulationStep(benchmark::State& state) {
-  fakehost::reset();
-  game::Game g;
+  game::Game g = bench::heavySectorGame();
   game::startUp(g, 1);
-  g.campaignSeed = HEAVY_SEED;
-  game::reset(g, HEAVY_LEVEL);
+  g.campaignSeed = bench::HEAVY_SEED;
+  game::reset(g, bench::HEAVY_LEVEL);
   for (auto _ : state) {
     game::update(g, 1.0 / 60);
     if (g.clock > 50) g.clock = 0;  // keep the demo run from ending

@@ -1,0 +1,27 @@
+// The sector every benchmark measures: index 400 of this seed lies beyond the
+// first seventeen worlds, with a full reserve of vehicles and the larger scaled
+// counts, seen on a 1280 x 720 canvas.
+#pragma once
+
+#include <cstdint>
+
+#include "fake_host.h"
+#include "shell/game.h"
+
+namespace bench {
+
+inline constexpr uint32_t HEAVY_SEED = 0xC0FFEE;
+inline constexpr int HEAVY_LEVEL = 400;
+
+// A fresh game record aimed at the heavy sector (not yet built).
+inline game::Game heavySectorGame() {
+  fakehost::reset();
+  game::Game g;
+  g.campaignSeed = HEAVY_SEED;
+  g.level = HEAVY_LEVEL;
+  g.W = 1280;
+  g.H = 720;
+  return g;
+}
+
+}  // namespace bench
