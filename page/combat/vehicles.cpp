@@ -89,12 +89,7 @@ void placeTargets(Game& g) {
   const int count = 3 + std::min(g.level, 3);
   for (int i = 0; i < count; ++i) {
     const GroundPoint at = spot(g, 22, 120);
-    Prop t;
-    t.id = g.nextId++;
-    t.type = PropType::Target;
-    t.x = at.x;
-    t.z = at.z;
-    t.r = TARGET_RADIUS;
+    Prop t = newProp(g, PropType::Target, at.x, at.z, TARGET_RADIUS);
     t.hp = 1;
     g.props.push_back(std::move(t));
   }

@@ -212,10 +212,8 @@ void drawFeature(Game& g, const Feature& o) {
     return draw(m.crystal, .38 * o.sz);
   }
   if (type == "arch") {
-    static const MeshPtr leftLeg = offset(shared().archLeg, -1.1, 0);
-    static const MeshPtr rightLeg = offset(shared().archLeg, 1.1, 0);
-    draw(leftLeg, o.sz);
-    draw(rightLeg, o.sz);
+    draw(m.archLeftLeg, o.sz);
+    draw(m.archRightLeg, o.sz);
     return draw(m.archTop, o.sz);
   }
   if (type == "stoneTree") drawStoneTree(g, o, colour);

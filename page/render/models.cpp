@@ -204,6 +204,8 @@ const SharedMeshes& shared() {
     m.podMesh = makeBox(1.9, 1.35, 2.7, .55);
     m.archLeg = makeBox(.7, 3.9, .7, .1);
     m.archTop = makeBox(3.2, .7, .9, 3.35);
+    m.archLeftLeg = offset(m.archLeg, -1.1, 0);
+    m.archRightLeg = offset(m.archLeg, 1.1, 0);
     m.platform =
         bevelHull(4.2, 4.2, {{0, .95, .95, 0, .24}, {.65, 1, 1, 0, .24}, {1.15, .85, .85, 0, .24}});
     return m;

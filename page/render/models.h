@@ -36,6 +36,7 @@ Model wheels(int count);
 struct SharedMeshes {
   MeshPtr barrel, gun, track, leftTrack, rightTrack, cube, beacon, slab, spire, spireLow, mesa,
       capstone, crystal, finMesh, podMesh, archLeg, archTop, platform;
+  MeshPtr archLeftLeg, archRightLeg;  // archLeg placed under each end of archTop
 };
 const SharedMeshes& shared();
 

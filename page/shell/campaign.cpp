@@ -21,21 +21,18 @@ void freshSeed(Game& g) {
 }
 
 namespace {
-// Number(text) as the browser reads a number field: empty or blank reads as 0,
-// anything that is not wholly a number reads as NaN.
+// The level field as a number. A number field only ever holds a decimal number
+// or nothing; blank reads as 0 and anything else as not a number.
 double fieldNumber(const std::string& field) {
   const auto first = field.find_first_not_of(" \t\n\r");
   if (first == std::string::npos) return 0;
   const auto last = field.find_last_not_of(" \t\n\r");
   const std::string trimmed = field.substr(first, last - first + 1);
+  // strtod would also take hex, "inf" and "nan", which the field never holds.
+  if (trimmed.find_first_not_of("0123456789+-.eE") != std::string::npos) return NAN;
   char* end = nullptr;
   const double v = std::strtod(trimmed.c_str(), &end);
-  if (end != trimmed.c_str() + trimmed.size()) return NAN;
-  // strtod also takes hex floats, "inf" and "nan" spellings the browser rejects.
-  if (trimmed.find_first_of("xXnN") != std::string::npos &&
-      trimmed.find("Infinity") == std::string::npos)
-    return NAN;
-  return v;
+  return end == trimmed.c_str() + trimmed.size() ? v : NAN;
 }
 }  // namespace
 

@@ -16,6 +16,16 @@ const char* modeName(Mode m) {
   return "demo";
 }
 
+Prop newProp(Game& g, PropType type, double x, double z, double r) {
+  Prop o;
+  o.id = g.nextId++;
+  o.type = type;
+  o.x = x;
+  o.z = z;
+  o.r = r;
+  return o;
+}
+
 const char* propTypeName(PropType t) {
   switch (t) {
     case PropType::Rock:

@@ -223,4 +223,7 @@ struct Game {
   } pen;
 };
 
+// A ground object of this kind at (x, z) with radius r, given the next stable id.
+Prop newProp(Game& g, PropType type, double x, double z, double r);
+
 }  // namespace game

@@ -76,12 +76,7 @@ void addCovers(Game& g) {
     const GroundPoint at = spot(g, COVER_MIN_DISTANCE, COVER_MAX_DISTANCE);
     const int kind = static_cast<int>(std::floor(random(g) * 3));
     if (crowded(g, at.x, at.z, r)) continue;  // skipped blocks draw nothing more
-    Prop c;
-    c.id = g.nextId++;
-    c.type = PropType::Cover;
-    c.x = at.x;
-    c.z = at.z;
-    c.r = r;
+    Prop c = newProp(g, PropType::Cover, at.x, at.z, r);
     c.h = h;
     c.sz = 1;
     c.coverKind = kind;

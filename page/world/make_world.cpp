@@ -165,13 +165,8 @@ void placeRocks(Game& g, const World& w) {
     const double u = random(g);
     const double sz = rand(g, .7, 1.9);
     const double a = rand(g, 0, TAU);
-    Prop o;
-    o.id = g.nextId++;
-    o.type = obstacleKind(w, u);
-    o.x = at.x;
-    o.z = at.z;
+    Prop o = newProp(g, obstacleKind(w, u), at.x, at.z, 2.2 * sz);
     o.sz = sz;
-    o.r = 2.2 * sz;
     o.a = a;
     o.model = rockMesh(g);
     g.props.push_back(std::move(o));
@@ -246,12 +241,7 @@ void placeLandmarks(Game& g, const World& w) {
 void placeTurrets(Game& g, const World& w) {
   for (int i = 0; i < w.turrets; ++i) {
     const GroundPoint at = spot(g, 28, 110);
-    Prop t;
-    t.id = g.nextId++;
-    t.type = PropType::Turret;
-    t.x = at.x;
-    t.z = at.z;
-    t.r = 2.5;
+    Prop t = newProp(g, PropType::Turret, at.x, at.z, 2.5);
     t.sz = 1;
     t.hp = 1;
     t.aim = 0;
