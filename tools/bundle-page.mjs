@@ -169,8 +169,8 @@ export function bundle({ coreOverride } = {}) {
   if (external.length) throw new BundleError(`external references remain:\n  ${external.join('\n  ')}`);
 
   const problems = checkDrawOps(
-    readOrFail(path.join(PAGE_DIR, 'render', 'draw_list.h'), 'draw list header'),
-    readOrFail(path.join(PAGE_DIR, 'render', 'draw_list.cpp'), 'draw list source'),
+    readOrFail(path.join(PAGE_DIR, 'base', 'draw_list.h'), 'draw list header'),
+    readOrFail(path.join(PAGE_DIR, 'base', 'draw_list.cpp'), 'draw list source'),
     readOrFail(path.join(PAGE_DIR, 'host', 'canvas.js'), 'canvas adapter'));
   if (problems.length) throw new BundleError(`draw opcodes out of step:\n  ${problems.join('\n  ')}`);
   return html;

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "game/game.h"
 #include "shell/campaign.h"
-#include "shell/game.h"
 #include "shell/loop.h"
 
 namespace sim {

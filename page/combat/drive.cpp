@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/game.h"
-#include "shell/numeric.h"
+#include "base/numeric.h"
+#include "game/game.h"
 
 namespace game {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <optional>
 
+#include "base/numeric.h"
 #include "combat/drive.h"
 #include "combat/vehicle_classes.h"
-#include "render/models.h"
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
-#include "world/terrain.h"
+#include "combat/vehicle_models.h"
+#include "game/game.h"
+#include "game/random.h"
+#include "world/placement.h"
 
 namespace game {
 

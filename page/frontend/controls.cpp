@@ -1,7 +1,7 @@
 #include "frontend/controls.h"
 
-#include "shell/game.h"
-#include "shell/host.h"
+#include "base/host.h"
+#include "game/game.h"
 
 namespace game {
 

@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "render/camera.h"
-#include "render/model_drawing.h"
-#include "render/models.h"
-#include "shell/game.h"
-#include "shell/host.h"
-#include "shell/numeric.h"
+#include "base/host.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "render/effects.h"
+#include "render/ground_drawing.h"
+#include "render/lines.h"
+#include "render/shots.h"
+#include "render/terrain_grid.h"
+#include "render/text.h"
+#include "render/vehicle_drawing.h"
+#include "render/view.h"
+#include "world/models.h"
 #include "world/worlds.h"
 
 namespace game {
@@ -52,25 +58,6 @@ void screenPolyline(Game& g, std::initializer_list<ScreenPoint> points, const ch
   d.stroke();
 }
 
-void drawCrater(Game& g, const View& view, const Crater& c) {
-  // Rim directions taken once per crater; both rings and the ticks share them.
-  constexpr int kMaxSides = 64;
-  const int n = std::clamp(c.n, 3, kMaxSides);
-  std::array<double, kMaxSides + 1> sn, cs;
-  for (int k = 0; k <= n; ++k) {
-    const double angle = c.phase + k * TAU / n;
-    sn[k] = std::sin(angle);
-    cs[k] = std::cos(angle);
-  }
-  const auto at = [&](int k, double radius) {
-    return Vec3{c.x + sn[k] * radius, .025, c.z + cs[k] * radius};
-  };
-  // Each ring as a running polyline so the batch needs one moveTo per ring.
-  for (double radius : {c.r, .72 * c.r})
-    for (int k = 0; k < n; ++k) line3(g, view, at(k, radius), at(k + 1, radius), "#28653a", 1);
-  for (int k = 0; k < n; k += 3) line3(g, view, at(k, c.r), at(k, .72 * c.r), "#28653a", 1);
-}
-
 enum class ObjectKind { RidgeRock, Prop, Foe };
 
 struct DrawItem {
@@ -84,7 +71,7 @@ void drawProp(Game& g, const Prop& o) {
     case PropType::Cover:
       return drawCover(g, o);
     case PropType::Cube:
-      return mesh(g, *shared().cube, o, o.sz, "#37964a");
+      return mesh(g, *groundMeshes().cube, o, o.sz, "#37964a");
     case PropType::ImpactRim:
       if (o.model) mesh(g, *o.model, o, 1, "#80c58c");
       return;
@@ -125,21 +112,9 @@ void drawObjects(Game& g) {
         drawProp(g, g.props[item.index]);
         break;
       case ObjectKind::Foe:
-        tank(g, g.foes[item.index]);
+        drawFoe(g, g.foes[item.index]);
         break;
     }
-  }
-}
-
-void drawEffects(Game& g) {
-  for (const Effect& q : g.fx) {
-    if (q.shieldSpark) continue;  // drawn by the shield sparks' own module once it exists
-    if (q.model) {
-      debris(g, q);
-      continue;
-    }
-    line3(g, {q.x, q.y, q.z}, {q.x - .035 * q.vx, q.y - .22, q.z - .035 * q.vz},
-          q.beaconRed ? "#ff5a60" : "#d2ffb0", 1.5);
   }
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/host.h"
+#include "game/game.h"
 #include "render/frame.h"
-#include "shell/game.h"
-#include "shell/host.h"
-#include "world/terrain.h"
+#include "shell/sector.h"
 
 namespace game {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/game.h"
-#include "shell/host.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
+#include "base/host.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "game/random.h"
 
 namespace game {
 

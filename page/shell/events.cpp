@@ -1,7 +1,7 @@
 #include "shell/events.h"
 
+#include "game/game.h"
 #include "shell/campaign.h"
-#include "shell/game.h"
 
 namespace game {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "base/host.h"
+#include "game/game.h"
 #include "shell/bench.h"
 #include "shell/campaign.h"
 #include "shell/events.h"
-#include "shell/game.h"
-#include "shell/host.h"
+#include "shell/layout_digest.h"
 #include "shell/loop.h"
 #include "shell/probe.h"
-#include "world/terrain.h"
 
 namespace {
 game::Game& page() {

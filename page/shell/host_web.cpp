@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host.h"
+#include "base/host.h"
 
 extern "C" {
 void js_draw_canvas(const char* id, const float* words, uint32_t count, const char* strings,

@@ -2,15 +2,16 @@
 
 #include <cmath>
 
+#include "base/host.h"
+#include "base/numeric.h"
 #include "combat/vehicles.h"
 #include "frontend/controls.h"
+#include "game/game.h"
+#include "game/random.h"
 #include "render/frame.h"
 #include "shell/campaign.h"
-#include "shell/game.h"
-#include "shell/host.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
-#include "world/terrain.h"
+#include "shell/sector.h"
+#include "world/cover.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace game {
 

@@ -1,9 +1,12 @@
+#include "world/cover.h"
+
 #include <cmath>
 
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
-#include "world/terrain.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "game/random.h"
+#include "world/models.h"
+#include "world/placement.h"
 
 namespace game {
 
@@ -27,31 +30,6 @@ bool openAndNear(const Game& g, const Prop& o) {
 }
 
 }  // namespace
-
-MeshPtr coverMesh(int kind, double r, double h) {
-  const int n = 4 + 2 * kind;  // square, hexagonal or octagonal prism
-  const double topR = kind == 2 ? .55 * r : r;
-  std::vector<Vec3> v;
-  for (int i = 0; i < n; ++i) {
-    const double angle = TAU * i / n + PI / 4;
-    v.push_back({std::cos(angle) * r, 0, std::sin(angle) * r});
-  }
-  for (int i = 0; i < n; ++i) {
-    const double angle = TAU * i / n + PI / 4;
-    v.push_back({std::cos(angle) * topR, h, std::sin(angle) * topR});
-  }
-  EdgeList e;
-  for (int i = 0; i < n; ++i) {
-    const auto a = static_cast<uint16_t>(i), b = static_cast<uint16_t>((i + 1) % n);
-    e.push_back({a, b});
-    e.push_back({static_cast<uint16_t>(n + a), static_cast<uint16_t>(n + b)});
-    e.push_back({a, static_cast<uint16_t>(n + a)});
-  }
-  if (kind == 2)
-    for (int i = 0; i < n; ++i)
-      e.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(n + (i + 1) % n)});
-  return makeMesh(std::move(v), std::move(e));
-}
 
 int coverState(const Game& g, const Prop& o) {
   if (o.type != PropType::Cover) return 0;

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "game/random.h"
 
 namespace game {
 
@@ -17,9 +17,6 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double RAY_STEP = 1.25;  // metres between ground samples along a ray
 constexpr double RAY_SKIN = .025;  // rays graze the ground this far above it
 constexpr int RAY_BISECTIONS = 7;
-constexpr int SPOT_ATTEMPTS = 100;
-constexpr double SPOT_FALLBACK = 180;
-constexpr double SPOT_PROP_GAP = 5, SPOT_FOE_GAP = 7;
 
 constexpr int MAX_HILLS = 24;
 constexpr int HILL_ATTEMPTS = 900;
@@ -131,15 +128,6 @@ void placeRandomHills(Game& g, const std::vector<KeepOut>& fixed, Mulberry32& st
   }
 }
 
-bool spotIsFree(const Game& g, double x, double z, double min) {
-  if (std::hypot(x - g.p.x, z - g.p.z) <= .8 * min) return false;
-  for (const Prop& q : g.props)
-    if (std::hypot(x - q.x, z - q.z) < q.r + SPOT_PROP_GAP) return false;
-  for (const Foe& f : g.foes)
-    if (std::hypot(x - f.x, z - f.z) < SPOT_FOE_GAP) return false;
-  return true;
-}
-
 }  // namespace
 
 double groundHeight(const Game& g, double x, double z) {
@@ -163,20 +151,6 @@ double surfaceRayHit(const Game& g, double ax, double ay, double az, double bx, 
     previous = current;
   }
   return INF;
-}
-
-GroundPoint spot(Game& g, double min, double max) {
-  for (int attempt = 0; attempt < SPOT_ATTEMPTS; ++attempt) {
-    const double angle = rand(g, 0, TAU);
-    const double distance = rand(g, min, max);
-    const double x = clamp(g.p.x + std::sin(angle) * distance, -FIELD_PLACEMENT, FIELD_PLACEMENT);
-    const double z = clamp(g.p.z + std::cos(angle) * distance, -FIELD_PLACEMENT, FIELD_PLACEMENT);
-    if (spotIsFree(g, x, z, min)) return {x, z};
-  }
-  // A crowded field still gets its object, even if it overlaps another.
-  const double x = rand(g, -SPOT_FALLBACK, SPOT_FALLBACK);
-  const double z = rand(g, -SPOT_FALLBACK, SPOT_FALLBACK);
-  return {x, z};
 }
 
 void makeTerrainHills(Game& g) {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "game/random.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace game {
 namespace {

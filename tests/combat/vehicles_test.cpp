@@ -7,7 +7,12 @@
 #include <string>
 
 #include "combat/vehicle_classes.h"
-#include "shell/game.h"
+#include "game/game.h"
+#include "shell/layout_digest.h"
+#include "shell/sector.h"
+#include "world/cover.h"
+#include "world/layout.h"
+#include "world/placement.h"
 #include "world/terrain.h"
 
 namespace game {

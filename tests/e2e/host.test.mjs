@@ -55,8 +55,8 @@ function recordingContext() {
 
 describe('draw list replay', () => {
   test('host opcodes match the core enum and argument counts, and a reordered enum is caught', () => {
-    const header = read('page/render/draw_list.h');
-    const source = read('page/render/draw_list.cpp');
+    const header = read('page/base/draw_list.h');
+    const source = read('page/base/draw_list.cpp');
     const canvasJs = read('page/host/canvas.js');
     assert.deepEqual(checkDrawOps(header, source, canvasJs), []);
     const swapped = header.replace('MoveTo,', 'TMP_,').replace('LineTo,', 'MoveTo,').replace('TMP_,', 'LineTo,');

@@ -1,13 +1,19 @@
-#include "render/camera.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/shapes.h"
+#include "combat/collision.h"
+#include "combat/vehicle_models.h"
 #include "draw_list_reader.h"
-#include "render/models.h"
-#include "shell/game.h"
+#include "game/game.h"
+#include "render/lines.h"
+#include "render/shots.h"
+#include "render/terrain_grid.h"
+#include "render/text.h"
+#include "render/view.h"
+#include "world/models.h"
 
 namespace game {
 namespace {

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numeric.h"
+#include "base/shapes.h"
+#include "combat/collision.h"
 #include "combat/vehicle_classes.h"
+#include "combat/vehicle_models.h"
 #include "draw_list_reader.h"
 #include "fake_host.h"
-#include "render/models.h"
-#include "shell/game.h"
-#include "shell/numeric.h"
+#include "game/game.h"
+#include "world/models.h"
 #include "world/worlds.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "render/models.h"
+#include "world/models.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,20 @@
 #include <limits>
 #include <set>
 
+#include "base/shapes.h"
+#include "combat/collision.h"
 #include "combat/vehicle_classes.h"
+#include "combat/vehicle_models.h"
 #include "draw_list_reader.h"
-#include "render/camera.h"
-#include "render/model_drawing.h"
-#include "shell/game.h"
+#include "game/game.h"
+#include "render/effects.h"
+#include "render/ground_drawing.h"
+#include "render/lines.h"
+#include "render/shots.h"
+#include "render/terrain_grid.h"
+#include "render/text.h"
+#include "render/vehicle_drawing.h"
+#include "render/view.h"
 
 namespace game {
 namespace {
@@ -197,7 +206,7 @@ TEST(Generators, HaveTheirDocumentedShapes) {
     expectEdgesInRange(*c.mesh);
   }
   // Shifted copies share the edge list of their source.
-  EXPECT_EQ(shared().leftTrack->e, shared().track->e);
+  EXPECT_EQ(vehicleMeshes().leftTrack->e, vehicleMeshes().track->e);
 }
 
 Feature featureAt(const char* type, double sz = 1) {

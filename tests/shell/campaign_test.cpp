@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "fake_host.h"
+#include "game/game.h"
 #include "shell/events.h"
-#include "shell/game.h"
 
 namespace game {
 namespace {

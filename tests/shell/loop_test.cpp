@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "fake_host.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace game {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "render/draw_list.h"
+#include "base/draw_list.h"
 
 namespace drawlist {
 

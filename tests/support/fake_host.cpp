@@ -1,6 +1,6 @@
 #include "fake_host.h"
 
-#include "shell/host.h"
+#include "base/host.h"
 
 namespace fakehost {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "shell/game.h"
+#include "game/game.h"
 #include "world/worlds.h"
 
 namespace game {

@@ -1,9 +1,16 @@
+#include "world/cover.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "shell/game.h"
-#include "shell/numeric.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "shell/layout_digest.h"
+#include "shell/sector.h"
+#include "world/layout.h"
+#include "world/models.h"
+#include "world/placement.h"
 #include "world/terrain.h"
 
 namespace game {

@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "base/numeric.h"
 #include "combat/vehicle_classes.h"
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
+#include "game/game.h"
+#include "game/random.h"
+#include "shell/layout_digest.h"
+#include "shell/sector.h"
+#include "world/cover.h"
+#include "world/layout.h"
+#include "world/placement.h"
 #include "world/terrain.h"
 #include "world/worlds.h"
 

@@ -5,9 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "shell/random.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "game/random.h"
+#include "shell/layout_digest.h"
+#include "shell/sector.h"
+#include "world/cover.h"
+#include "world/layout.h"
+#include "world/placement.h"
 
 namespace game {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fake_host.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace bench {
 

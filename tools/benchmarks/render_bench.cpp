@@ -1,10 +1,15 @@
 // Cost of recording one frame of the combat view for a heavy sector.
 #include <benchmark/benchmark.h>
 
+#include "base/numeric.h"
+#include "game/game.h"
 #include "heavy_sector.h"
 #include "render/frame.h"
-#include "shell/game.h"
-#include "shell/numeric.h"
+#include "shell/layout_digest.h"
+#include "shell/sector.h"
+#include "world/cover.h"
+#include "world/layout.h"
+#include "world/placement.h"
 #include "world/terrain.h"
 
 namespace {

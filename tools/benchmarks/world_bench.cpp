@@ -1,9 +1,14 @@
 // Cost of building a sector and of one simulation step.
 #include <benchmark/benchmark.h>
 
+#include "game/game.h"
 #include "heavy_sector.h"
-#include "shell/game.h"
+#include "shell/layout_digest.h"
 #include "shell/loop.h"
+#include "shell/sector.h"
+#include "world/cover.h"
+#include "world/layout.h"
+#include "world/placement.h"
 #include "world/terrain.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "shell/random.h"
+#include "game/random.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/game.h"
-#include "shell/rng.h"
+#include "base/rng.h"
+#include "game/game.h"
 
 namespace game {
 namespace {

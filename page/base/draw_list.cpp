@@ -1,4 +1,4 @@
-#include "render/draw_list.h"
+#include "base/draw_list.h"
 
 #include <limits>
 

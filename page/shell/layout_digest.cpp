@@ -1,12 +1,14 @@
+#include "shell/layout_digest.h"
+
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "base/numeric.h"
 #include "combat/vehicle_classes.h"
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "world/terrain.h"
+#include "game/game.h"
+#include "shell/sector.h"
 
 namespace game {
 

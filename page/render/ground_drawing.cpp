@@ -1,26 +1,21 @@
-#include "render/model_drawing.h"
+#include "render/ground_drawing.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "combat/vehicle_classes.h"
-#include "render/camera.h"
-#include "render/models.h"
-#include "shell/game.h"
-#include "shell/numeric.h"
-#include "world/terrain.h"
+#include "base/numeric.h"
+#include "base/shapes.h"
+#include "game/game.h"
+#include "render/lines.h"
+#include "world/cover.h"
+#include "world/models.h"
 #include "world/worlds.h"
 
 namespace game {
 
 namespace {
-
-std::string rgba(int r, int g, int b, double alpha) {
-  return "rgba(" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + "," +
-         toFixed(clamp(alpha, 0, 1), 3) + ")";
-}
 
 // Draws a model point list as one closed outline.
 template <std::size_t N>
@@ -110,91 +105,31 @@ void drawGeyser(Game& g, const Special& o) {
   }
 }
 
-void drawHover(Game& g, const Foe& o, const VehicleClass& cls) {
-  Placement at = onGround(g, o.x, o.z, o.a);
-  at.base += .12 * std::sin(5 * g.clock + o.spawned);
-  for (const MeshPtr& part : tankPartsFor(o)) mesh(g, *part, at, cls.scale, cls.color);
-  // The skirt spray sits on the flat ground plane, not on the terrain.
-  for (int i = 0; i < 8; ++i) {
-    const double angle = i * TAU / 8 + .6 * g.clock;
-    const Vec3 from{o.x + std::sin(angle) * .65 * o.r, .05, o.z + std::cos(angle) * .65 * o.r};
-    const Vec3 to{o.x + std::sin(angle + .3) * o.r, .05, o.z + std::cos(angle + .3) * o.r};
-    line3(g, from, to, "#438d6f", 1);
-  }
-}
-
 }  // namespace
 
-const Model& tankPartsFor(const Foe& o) {
-  return o.parts;
-}
-
-void tank(Game& g, const Foe& o) {
-  const VehicleClass& cls = classFor(o.cls);
-  const std::string_view shape = cls.shape;
-  if (shape == "walker") return drawWalker(g, o);
-  if (shape == "hover") return drawHover(g, o, cls);
-  for (const MeshPtr& part : tankPartsFor(o)) mesh(g, *part, o, cls.scale, cls.color);
-}
-
-void drawWalker(Game& g, const Foe& o) {
-  const VehicleClass& cls = classFor(o.cls);
-  const Placement at = onGround(g, o.x, o.z, o.a);
-  for (const MeshPtr& part : tankPartsFor(o)) mesh(g, *part, at, cls.scale, cls.color);
-  const double si = std::sin(o.a), co = std::cos(o.a);
-  const Vec3 right{co, 0, -si};
-  const auto place = [&](const Vec3& v) { return placePoint(at, cls.scale, si, co, v); };
-  const auto shifted = [&](const Vec3& p, double by) {
-    return Vec3{p.x + right.x * by, p.y, p.z + right.z * by};
-  };
-  for (double s : {-1.0, 1.0})
-    for (double f : {-1.0, 1.0}) {
-      // Diagonally opposite legs share a phase.
-      const double q = s == f ? o.gait : o.gait + PI;
-      const double swing = .65 * std::sin(q);
-      const double lift = .45 * std::max(0.0, std::cos(q));
-      const Vec3 hip = place({.92 * s, 2.95, .82 * f});
-      const Vec3 knee = place({1.65 * s, 1.5, .95 * f + .5 * swing});
-      const Vec3 foot = place({1.4 * s, .15 + lift, 1.15 * f + swing});
-      for (double side : {-.16, .16}) {
-        line3(g, shifted(hip, side), shifted(knee, side), cls.color, 1.65);
-        line3(g, shifted(knee, side), shifted(foot, side), cls.color, 1.65);
-      }
-      line3(g, hip, knee, "#fff0c4", 1);
-      line3(g, knee, foot, "#fff0c4", 1);
-      line3(g, foot, place({1.4 * s, .12 + lift, 1.15 * f + swing + .45}), cls.color, 2);
-    }
-}
-
-void debris(Game& g, const Effect& q) {
-  if (!q.model) return;
-  std::string colour;
-  double width = 1.25;
-  if (q.beaconRed) {
-    colour = rgba(255, 74, 78, std::fmin(1, q.ttl));
-  } else if (q.shellShard) {
-    colour = rgba(233, 255, 178, std::fmin(1, 3 * q.ttl));
-    width = 1.5;
-  } else {
-    colour = rgba(155, 255, 162, std::fmin(1, q.ttl));
+void drawCrater(Game& g, const View& view, const Crater& c) {
+  // Rim directions taken once per crater; both rings and the ticks share them.
+  constexpr int kMaxSides = 64;
+  const int n = std::clamp(c.n, 3, kMaxSides);
+  std::array<double, kMaxSides + 1> sn, cs;
+  for (int k = 0; k <= n; ++k) {
+    const double angle = c.phase + k * TAU / n;
+    sn[k] = std::sin(angle);
+    cs[k] = std::cos(angle);
   }
-  const double sx = std::sin(q.rx), cx = std::cos(q.rx);
-  const double sy = std::sin(q.ry), cy = std::cos(q.ry);
-  const double sz = std::sin(q.rz), cz = std::cos(q.rz);
-  const auto turn = [&](Vec3 v) {
-    v = {v.x, v.y * cx - v.z * sx, v.y * sx + v.z * cx};
-    v = {v.x * cy + v.z * sy, v.y, -v.x * sy + v.z * cy};
-    v = {v.x * cz - v.y * sz, v.x * sz + v.y * cz, v.z};
-    return Vec3{q.x + v.x, q.y + v.y, q.z + v.z};
+  const auto at = [&](int k, double radius) {
+    return Vec3{c.x + sn[k] * radius, .025, c.z + cs[k] * radius};
   };
-  const Mesh& m = *q.model;
-  for (const Edge& e : *m.e) line3(g, turn(m.v[e[0]]), turn(m.v[e[1]]), colour, width);
+  // Each ring as a running polyline so the batch needs one moveTo per ring.
+  for (double radius : {c.r, .72 * c.r})
+    for (int k = 0; k < n; ++k) line3(g, view, at(k, radius), at(k + 1, radius), "#28653a", 1);
+  for (int k = 0; k < n; k += 3) line3(g, view, at(k, c.r), at(k, .72 * c.r), "#28653a", 1);
 }
 
 void drawFeature(Game& g, const Feature& o) {
   const std::string colour = groundFeatureInk(g, o.col);
   const Placement at{o.x, o.z, o.a, 0};
-  const SharedMeshes& m = shared();
+  const GroundMeshes& m = groundMeshes();
   const auto draw = [&](const MeshPtr& part, double s) { mesh(g, *part, at, s, colour); };
   const std::string& type = o.type;
   if (type == "slab") return draw(m.slab, o.sz);

@@ -4,7 +4,7 @@
 // and a reordered draw silently changes every sector.
 #pragma once
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace game {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "render/draw_list.h"
-#include "render/mesh.h"
-#include "shell/rng.h"
+#include "base/draw_list.h"
+#include "base/mesh.h"
+#include "base/rng.h"
 #include "world/worlds.h"
 
 namespace game {

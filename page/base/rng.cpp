@@ -1,4 +1,4 @@
-#include "shell/rng.h"
+#include "base/rng.h"
 
 namespace game {
 

@@ -1,0 +1,71 @@
+#include "render/shots.h"
+
+#include <array>
+#include <cmath>
+
+#include "base/numeric.h"
+#include "game/game.h"
+#include "render/lines.h"
+
+namespace game {
+
+namespace {
+Vec3 add(const Vec3& a, const Vec3& b, double s) {
+  return {a.x + b.x * s, a.y + b.y * s, a.z + b.z * s};
+}
+
+}  // namespace
+
+void drawShot(Game& g, const Shot& s) {
+  const Vec3 pos{s.x, s.y, s.z};
+  const Vec3 c = camera(g, pos);
+  if (c.z < NEAR_PLANE || c.z > RANGE) return;
+  const ScreenPoint at = project(g, c);
+  const double r = clamp(focal(g) * .48 / c.z, 2.2, 32);
+  const double margin = 2.4 * r;
+  if (at.x < -margin || at.x > g.W + margin || at.y < -margin || at.y > g.H + margin) return;
+
+  const Vec3 dir{s.dx, s.dy, s.dz};
+  if (s.rocket) {
+    line3(g, add(pos, dir, -3), pos, "#8dffcf", 2);
+    line3(g, add(pos, dir, -5), add(pos, dir, -3), "#e7ffad", 1.4);
+    flushLines(g);
+    DrawList& d = g.combat;
+    d.beginPath();
+    d.moveTo(at.x, at.y - 1.6 * r);
+    d.lineTo(at.x + .7 * r, at.y + r);
+    d.lineTo(at.x, at.y + .5 * r);
+    d.lineTo(at.x - .7 * r, at.y + r);
+    d.closePath();
+    d.strokeStyle("#b8fff0");
+    d.lineWidth(1.4);
+    d.stroke();
+    return;
+  }
+
+  const double length = std::sqrt(s.dx * s.dx + s.dy * s.dy + s.dz * s.dz);
+  if (!std::isfinite(length) || length < 1e-8) return;
+  const Vec3 fwd{s.dx / length, s.dy / length, s.dz / length};
+  const double h = std::hypot(fwd.x, fwd.z);
+  const Vec3 right = h > 1e-8 ? Vec3{fwd.z / h, 0, -fwd.x / h} : Vec3{1, 0, 0};
+  const Vec3 up{fwd.y * right.z - fwd.z * right.y, fwd.z * right.x - fwd.x * right.z,
+                fwd.x * right.y - fwd.y * right.x};
+  const Vec3 apex = add(pos, fwd, 1.05);
+  const Vec3 baseCentre = add(pos, fwd, -.65);
+  const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  std::array<Vec3, 4> corner;
+  for (int i = 0; i < 4; ++i)
+    corner[i] = add(add(baseCentre, right, signs[i][0] * .32), up, signs[i][1] * .32);
+
+  const char* colour = s.owner ? "#dcffbf" : "#99ff6c";
+  flushLines(g);
+  g.combat.shadowColor(colour);
+  g.combat.shadowBlur(5);
+  for (int i = 0; i < 4; ++i) line3(g, corner[i], corner[(i + 1) % 4], colour, 1.45);
+  for (int i = 0; i < 4; ++i) line3(g, corner[i], apex, colour, 1.55);
+  flushLines(g);
+  // The glow belongs to this shell alone.
+  g.combat.shadowBlur(0);
+}
+
+}  // namespace game

@@ -1,0 +1,55 @@
+// The viewing model of the combat view: the eye, the projection and where
+// models stand.
+#pragma once
+
+#include "base/mesh.h"
+
+namespace game {
+
+struct Game;
+
+inline constexpr double EYE_HEIGHT = 2.45;
+inline constexpr double NEAR_PLANE = 0.65;
+inline constexpr double HORIZON_ROW = 0.48;  // of the view's height
+
+// Optical magnification: zoomValue in play, 1 elsewhere and under the replay camera.
+double opticalZoom(const Game& g);
+// Focal length in CSS pixels.
+double focal(const Game& g);
+
+// The eye of the current frame (the player's, or the replay camera while set),
+// with its sines taken once: for drawing many points against one view.
+struct View {
+  explicit View(const Game& g);
+  // World point to camera space: x right, y up, z depth (metres).
+  Vec3 operator()(const Vec3& p) const;
+
+  bool replay;
+  double x = 0, y = 0, z = 0, lift = 0, si = 0, co = 1, cp = 1, sp = 0;
+};
+
+// World point to camera space: x right, y up, z depth (metres).
+Vec3 camera(const Game& g, double x, double y, double z);
+inline Vec3 camera(const Game& g, const Vec3& p) {
+  return camera(g, p.x, p.y, p.z);
+}
+
+struct ScreenPoint {
+  double x, y;
+};
+// Camera-space point (depth > 0, unchecked) to screen pixels.
+ScreenPoint project(const Game& g, const Vec3& c);
+
+// Where a model stands: position, heading and the height of its base.
+struct Placement {
+  double x = 0, z = 0, a = 0, base = 0;
+};
+// A placement that stands on the terrain (enemy vehicles, the ghost decoy).
+Placement onGround(const Game& g, double x, double z, double a);
+// A model point (x right, y up, z front) placed in the world at scale s.
+inline Vec3 placePoint(const Placement& at, double s, double sinA, double cosA, const Vec3& v) {
+  return {at.x + (v.x * cosA + v.z * sinA) * s, v.y * s + at.base,
+          at.z + (-v.x * sinA + v.z * cosA) * s};
+}
+
+}  // namespace game
