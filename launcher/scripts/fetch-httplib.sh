@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Puts the single-file cpp-httplib header into $1 (a folder) unless it is there already.
+# Puts the single-file cpp-httplib header into $1 (a folder) unless a usable one is there already.
 # Debian's -dev package ships a split header plus a shared library, which a MinGW build can't
 # use, so the header is taken from Debian's source package instead. The deb-src entries are
 # derived from this machine's own apt sources, in a private apt folder, so the system's apt
@@ -7,7 +7,14 @@
 set -euo pipefail
 
 dest=${1:?usage: fetch-httplib.sh DEST_DIR}
-if [[ -s "$dest/httplib.h" ]]; then
+# The page server replaces part of the library's connection handling, which changes between
+# releases: launcher/src/page_server.cpp is written for this series only.
+series=0.11
+
+header_version() {
+  sed -nE 's/^#define CPPHTTPLIB_VERSION "([^"]*)".*/\1/p' "$1" | head -n 1
+}
+if [[ -s $dest/httplib.h && $(header_version "$dest/httplib.h") == "$series".* ]]; then
   exit 0
 fi
 
@@ -39,6 +46,14 @@ apt-get "${apt_opts[@]}" -qq update
 # here, since apt already verified the download against the archive's signed index.
 if ! (cd "$work/src" && dpkg-source -x ./*.dsc unpacked >"$work/unpack.log" 2>&1); then
   cat "$work/unpack.log" >&2
+  exit 1
+fi
+
+version=$(header_version "$work/src/unpacked/httplib.h")
+if [[ $version != "$series".* ]]; then
+  echo "fetch-httplib.sh: this machine's Debian release has cpp-httplib ${version:-(no version)}," \
+    "but the launcher is written for $series.x (Debian 12 has it). Put a $series.x httplib.h" \
+    "into $dest, or check launcher/src/page_server.cpp against that version first." >&2
   exit 1
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the launcher and runs all of its tests: the GoogleTest suites (ctest), the Windows
-# launcher under wine, and the Linux launcher with Chromium under Xvfb. Exits non-zero on any
-# failure. Installs the Debian packages the tests need when missing.
+# launcher under wine, the Linux launcher with Chromium under Xvfb, and the script that ./run.sh
+# starts the game with. Exits non-zero on any failure. Installs the Debian packages the tests need
+# when missing.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,3 +21,6 @@ echo "== Windows launcher under wine"
 
 echo "== Linux launcher with Chromium under Xvfb"
 "$here/xvfb-chromium-test.sh"
+
+echo "== starting the game from ./run.sh (scripts/start-game.sh)"
+"$repo/tests/launcher/start-game-test.sh"

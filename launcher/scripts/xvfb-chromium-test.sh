@@ -3,7 +3,8 @@
 # unprivileged user (Chromium refuses to run as root without giving up its sandbox, and the
 # launcher never asks it to). Checks that the game window opens, that a second copy is told the
 # port is busy, and that the launcher ends cleanly, with the port closed, when the browser closes.
-# Expects build.sh to have run; run as root (it creates the test user).
+# Also checks that, started as root, the launcher says so instead. Expects build.sh to have run;
+# run as root (it creates the test user).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -43,6 +44,16 @@ for _ in $(seq 1 50); do xwininfo -root -display "$display" >/dev/null 2>&1 && b
 as_player() {
   runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin USER="$user" "$@"
 }
+
+# As root the launcher tells the player to start it as a desktop user, before it makes a profile
+# or starts a browser.
+root_status=0
+env -i HOME="$work/root-home" PATH=/usr/bin:/bin "$launcher" >/dev/null 2>"$work/root-err" ||
+  root_status=$?
+check "as root: exit status 0" test "$root_status" = 0
+check "as root: the player is told to start the game as a desktop user" \
+  grep -q "^Start Vorlixa again as your normal desktop user" "$work/root-err"
+check "as root: nothing created for root" test ! -e "$work/root-home"
 
 as_player env DISPLAY="$display" "$launcher" >"$work/out" 2>"$work/err" &
 launcher_pid=$!

@@ -24,6 +24,10 @@ std::vector<std::string> browserArguments(const std::string& profileDir) {
 }
 
 ErrorText run(const Platform& platform) {
+  // Checked first: nothing is created for a user the browser would refuse anyway.
+  if (platform.checkUser) {
+    if (ErrorText error = platform.checkUser()) return error;
+  }
   const std::string browser = platform.findBrowser();
   if (browser.empty()) return platform.installMessage;
 

@@ -30,6 +30,8 @@ struct Platform {
   char pathSeparator = '/';
   // What to tell a player who has none of the browsers the launcher looks for.
   std::string installMessage;
+  // Why the browser can't run for the user the launcher runs as, if so. Unset: it always can.
+  std::function<ErrorText()> checkUser;
   std::function<std::string()> findBrowser;
   std::function<PathOrError()> userConfigDir;
   std::function<std::string(const std::string& name)> getEnv;

@@ -61,6 +61,13 @@ std::vector<std::string> dialogArguments(const std::string& tool, const std::str
 
 }  // namespace
 
+ErrorText refuseRoot(uid_t effectiveUser) {
+  if (effectiveUser != 0) return std::nullopt;
+  return "Vorlixa was started as the administrator (root). The browser that shows the game "
+         "refuses to run as root, so the game can't open.\n"
+         "Start Vorlixa again as your normal desktop user, without sudo.";
+}
+
 bool isRunnableFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
@@ -142,6 +149,7 @@ Platform nativePlatform() {
   platform.pathSeparator = '/';
   // Unlike on Windows, Chromium is a usual browser here, so it is named too.
   platform.installMessage = "Install Microsoft Edge, Google Chrome or Chromium.";
+  platform.checkUser = [] { return refuseRoot(::geteuid()); };
   platform.findBrowser = [] {
     return findLinuxBrowser(usualLinuxBrowsers(), envValue, isRunnableFile);
   };

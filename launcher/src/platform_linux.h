@@ -1,6 +1,8 @@
 // Linux pieces of the platform layer that tests reach directly.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ void notifyOnLinux(const std::string& text, const std::vector<std::string>& tool
 
 // Runs the program (no shell) with /dev/null as its standard input, output and error.
 ErrorText runProgramAndWait(const std::string& program, const std::vector<std::string>& args);
+
+// Chromium-based browsers refuse to run as root unless their sandbox is turned off, which the
+// launcher never does: for the effective user root this is what to tell the player instead.
+ErrorText refuseRoot(uid_t effectiveUser);
 
 bool isRunnableFile(const std::string& path);
 PathOrError linuxConfigDir();

@@ -121,6 +121,77 @@ TEST_F(PageServerTest, EverythingElseIsRefused) {
   }
 }
 
+// The page request that follows each request below on the same connection; its reply shows where
+// the server took the first request to end.
+constexpr char kFollowingGet[] =
+    "GET / HTTP/1.1\r\nHost: 127.0.0.1:17646\r\nConnection: close\r\n\r\n";
+
+// Splits what came back for a request followed by kFollowingGet: the first reply, and the page
+// request's reply if the connection got that far.
+std::pair<HttpReply, std::optional<HttpReply>> splitReplies(const std::string& raw) {
+  const size_t second = raw.find("HTTP/1.1 ", 1);
+  if (second == std::string::npos) return {testing::parseReply(raw), std::nullopt};
+  return {testing::parseReply(raw.substr(0, second)), testing::parseReply(raw.substr(second))};
+}
+
+TEST_F(PageServerTest, RequestWithoutLengthOrTransferCodingHasAnEmptyBody) {
+  // HTTP/1.1 gives such a request no body: it is answered at once, byte for byte like the same
+  // request with "Content-Length: 0", and the next request starts right after its headers.
+  const RefusedCase cases[] = {
+      {"POST", "/", kGoodHost, 405},    {"PUT", "/game.html", kGoodHost, 405},
+      {"PATCH", "/", kGoodHost, 405},   {"DELETE", "/game.html", kGoodHost, 405},
+      {"POST", "/api", kGoodHost, 404}, {"POST", "/", "localhost:17646", 404},
+      {"POST", "/", std::nullopt, 404},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.target + " Host: " + c.host.value_or("(none)"));
+    std::string head = std::string(c.method) + " " + c.target + " HTTP/1.1\r\n";
+    if (c.host) head += "Host: " + *c.host + "\r\n";
+    const auto [reply, following] =
+        splitReplies(testing::exchangeRaw(port_, head + "\r\n" + kFollowingGet));
+    const HttpReply zeroLengthReply =
+        splitReplies(
+            testing::exchangeRaw(port_, head + "Content-Length: 0\r\n\r\n" + kFollowingGet))
+            .first;
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.head, zeroLengthReply.head);
+    EXPECT_EQ(reply.body, zeroLengthReply.body);
+    ASSERT_TRUE(following.has_value());
+    EXPECT_EQ(following->status, 200);
+    EXPECT_TRUE(following->body == pageBytes());
+  }
+}
+
+TEST_F(PageServerTest, BodiesOverSixtyFourKibAreRefusedHoweverTheirLengthIsGiven) {
+  // No body is ever used, so none is read past 64 KiB. A refused body is not read to its end, so
+  // the connection ends with the refusal: what follows can't be trusted to start a request.
+  const std::string limit(64 * 1024, 'x');
+  const std::string over(100 * 1024, 'x');
+  struct BodyCase {
+    const char* name;
+    std::string framing;  // header lines, then the body as sent
+    int status;
+    bool connectionGoesOn;
+  };
+  const BodyCase cases[] = {
+      {"declared, at the limit", "Content-Length: 65536\r\n\r\n" + limit, 405, true},
+      {"declared, over the limit", "Content-Length: 102400\r\n\r\n" + over, 413, false},
+      {"chunked, small", "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 405, true},
+      {"chunked, over the limit",
+       "Transfer-Encoding: chunked\r\n\r\n19000\r\n" + over + "\r\n0\r\n\r\n", 400, false},
+  };
+  for (const BodyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [reply, following] = splitReplies(testing::exchangeRaw(
+        port_, "POST / HTTP/1.1\r\nHost: 127.0.0.1:17646\r\n" + c.framing + kFollowingGet));
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(following.has_value(), c.connectionGoesOn);
+    if (following) {
+      EXPECT_EQ(following->status, 200);
+    }
+  }
+}
+
 TEST_F(PageServerTest, AKeptAliveConnectionServesOneRequestAfterAnother) {
   const std::string get = "GET / HTTP/1.1\r\nHost: 127.0.0.1:17646\r\n\r\n";
   const std::string raw = testing::exchangeRaw(

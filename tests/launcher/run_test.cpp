@@ -54,6 +54,8 @@ class LauncherRun : public ::testing::Test {
 
   Platform platformFindingBrowserIn(const std::string& pathValue) const {
     Platform platform = nativePlatform();
+    // Build machines often run these tests as root; the stand-in browser has no sandbox to mind.
+    platform.checkUser = [] { return refuseRoot(1000); };
     const LinuxBrowserCandidates candidates{{root.str("opt/none")}, {"chromium"}};
     platform.findBrowser = [candidates, pathValue] {
       return findLinuxBrowser(
@@ -118,6 +120,17 @@ struct FailureCase {
 
 TEST_F(LauncherRun, FailuresAreReportedOnceAndStopTheRun) {
   const FailureCase cases[] = {
+      {"started as root, even with a browser at hand",
+       [](const LauncherRun& t) {
+         Platform platform = t.platformWithStandIn(0);
+         platform.checkUser = [] { return refuseRoot(0); };
+         return platform;
+       },
+       [](const LauncherRun&) {
+         return "Vorlixa was started as the administrator (root). The browser that shows the game "
+                "refuses to run as root, so the game can't open.\n"
+                "Start Vorlixa again as your normal desktop user, without sudo.";
+       }},
       {"no browser anywhere",
        [](const LauncherRun& t) { return t.platformFindingBrowserIn(t.root.str("empty")); },
        [](const LauncherRun&) { return "Install Microsoft Edge, Google Chrome or Chromium."; }},
