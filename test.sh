@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./build.sh
 
+echo "== layer order of the core"
+node tools/check-layers.mjs
+node --test tests/tools/
+
 echo "== native core tests"
 ctest --preset native -j"$(nproc)"
 

@@ -5,7 +5,9 @@
 //
 // Usage (from the repository root): node tools/bundle-page.mjs [--core path/to/core.js] [--out path]
 // Fails loudly when a referenced file is missing, when anything external would
-// remain in the page, or when the host's draw opcodes disagree with the core's.
+// remain in the page, when the host's draw opcodes disagree with the core's, or
+// when the host calls of page/base/host_calls.h, the imports in
+// page/host/core_imports.js and the host adapters disagree.
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -91,6 +93,108 @@ export function checkDrawOps(headerText, sourceText, canvasJsText) {
   return problems;
 }
 
+// --- host call agreement -------------------------------------------------------
+
+const stripComments = (text) => text.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\/\/[^\n]*/g, '');
+const splitList = (list) => list.split(',').map((s) => s.trim()).filter(Boolean);
+
+// The calls of page/base/host_calls.h in order: { name, params: [...], args: [...] }.
+export function parseHostCalls(headerText) {
+  const calls = [];
+  const entry = /HOST_CALL\s*\(\s*(\w+)\s*,\s*([^,()]+?)\s*,\s*\(([^()]*)\)\s*,\s*\(([^()]*)\)\s*\)/g;
+  for (const m of stripComments(headerText).matchAll(entry)) {
+    calls.push({ name: m[1], result: m[2], params: splitList(m[3]), args: splitList(m[4]) });
+  }
+  if (calls.length === 0) throw new BundleError('no HOST_CALL entries found in host_calls.h');
+  return calls;
+}
+
+// The import table of core_imports.js, as Emscripten's library merge would see it.
+function importTable(coreImportsText) {
+  const library = {};
+  vm.runInNewContext(coreImportsText, {
+    mergeInto: (lib, obj) => Object.assign(lib, obj),
+    LibraryManager: { library },
+  }, { filename: 'core_imports.js' });
+  return library;
+}
+
+// The object main.js hands to createCore as Module.host, built by running the
+// host scripts (in page order) against a window that has no page behind it.
+function assembledHost(hostScripts) {
+  const sandbox = {
+    TextDecoder,
+    console,
+    document: { getElementById: () => null, addEventListener() {} },
+    performance: { now: () => 0 },
+    addEventListener() {},
+    requestAnimationFrame() {},
+  };
+  let host;
+  sandbox.createCore = (options) => {
+    host = options && options.host;
+    return { then() {} };  // the core never starts here
+  };
+  sandbox.window = sandbox;
+  sandbox.globalThis = sandbox;
+  const context = vm.createContext(sandbox);
+  for (const { name, text } of hostScripts) vm.runInContext(text, context, { filename: name });
+  return host;
+}
+
+// Problems (empty when none) between the C++ list of host calls, the import
+// table that implements them and the adapters the imports forward to.
+// hostScripts: [{ name, text }] of page/host/*.js in the order the page loads them.
+export function checkHostCalls(headerText, coreImportsText, hostScripts) {
+  const problems = [];
+  const calls = parseHostCalls(headerText);
+  for (const c of calls) {
+    if (c.params.length !== c.args.length) {
+      problems.push(`host_calls.h: ${c.name} has ${c.params.length} parameters but forwards ${c.args.length} arguments`);
+    }
+  }
+  const listed = new Map(calls.map((c) => [`js_${c.name}`, c]));
+
+  const imports = importTable(coreImportsText);
+  for (const [jsName, c] of listed) {
+    const fn = imports[jsName];
+    if (typeof fn !== 'function') problems.push(`core_imports.js has no ${jsName} for host call ${c.name}`);
+    else if (fn.length !== c.params.length) {
+      problems.push(`core_imports.js: ${jsName} takes ${fn.length} parameters, host_calls.h declares ${c.params.length}`);
+    }
+  }
+  for (const key of Object.keys(imports)) {
+    if (key.startsWith('js_') && !key.includes('__') && !listed.has(key)) {
+      problems.push(`core_imports.js: ${key} is not in host_calls.h`);
+    }
+  }
+
+  let host;
+  try {
+    host = assembledHost(hostScripts);
+  } catch (err) {
+    problems.push(`the host scripts failed to load outside the page: ${err.message}`);
+    return problems;
+  }
+  if (!host || typeof host !== 'object') {
+    problems.push('main.js did not create the core with a host object');
+    return problems;
+  }
+  const used = new Set(Array.from(stripComments(coreImportsText).matchAll(/Module\.host\.(\w+)/g), (m) => m[1]));
+  for (const name of used) {
+    if (typeof host[name] !== 'function') problems.push(`core_imports.js calls Module.host.${name}, which no adapter provides`);
+  }
+  return problems;
+}
+
+// The page's host scripts, in the order page/index.html loads them.
+export function readHostScripts() {
+  const html = readOrFail(path.join(PAGE_DIR, 'index.html'), 'page markup');
+  return Array.from(html.matchAll(/<script\b[^>]*\bsrc\s*=\s*["']([^"']+)["']/gi), (m) => m[1])
+    .filter((src) => /^(\.\/)?host\//.test(src))
+    .map((src) => ({ name: src, text: readOrFail(path.join(PAGE_DIR, src), 'host script') }));
+}
+
 // --- external references ---------------------------------------------------------
 
 const isData = (url) => /^\s*data:/i.test(url);
@@ -173,6 +277,12 @@ export function bundle({ coreOverride } = {}) {
     readOrFail(path.join(PAGE_DIR, 'base', 'draw_list.cpp'), 'draw list source'),
     readOrFail(path.join(PAGE_DIR, 'host', 'canvas.js'), 'canvas adapter'));
   if (problems.length) throw new BundleError(`draw opcodes out of step:\n  ${problems.join('\n  ')}`);
+
+  const hostProblems = checkHostCalls(
+    readOrFail(path.join(PAGE_DIR, 'base', 'host_calls.h'), 'host call list'),
+    readOrFail(path.join(PAGE_DIR, 'host', 'core_imports.js'), 'core imports'),
+    readHostScripts());
+  if (hostProblems.length) throw new BundleError(`host calls out of step:\n  ${hostProblems.join('\n  ')}`);
   return html;
 }
 

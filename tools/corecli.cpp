@@ -2,17 +2,22 @@
 // computed natively, and the headless simulator.
 //   corecli level-world <seed> <index>
 //   corecli layout-digest <seed> <level> <centauri 0|1>
+//   corecli frame-digest <seed> <level> <centauri 0|1>
 //   corecli simulate <seed> <frames>
+//   corecli math-table [all]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "fake_host.h"
-#include "shell/game.h"
+#include "game/game.h"
+#include "render/frame.h"
+#include "shell/layout_digest.h"
+#include "shell/math_table.h"
 #include "shell/probe.h"
+#include "shell/sector.h"
 #include "simulate.h"
-#include "world/terrain.h"
 
 namespace {
 
@@ -20,11 +25,26 @@ uint32_t seedArg(const char* text) {
   return static_cast<uint32_t>(std::strtoll(text, nullptr, 0) & 0xFFFFFFFFll);
 }
 
+// A sector index 0..999 written as a plain decimal number; -1 for anything else.
+int levelArg(const char* text) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v >= game::TOTAL_LEVELS) return -1;
+  return static_cast<int>(v);
+}
+
+int badLevel(const char* text) {
+  std::fprintf(stderr, "corecli: %s is not a sector index 0..%d\n", text, game::TOTAL_LEVELS - 1);
+  return 2;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: corecli level-world <seed> <index>\n"
                "       corecli layout-digest <seed> <level> <centauri 0|1>\n"
-               "       corecli simulate <seed> <frames>\n");
+               "       corecli frame-digest <seed> <level> <centauri 0|1>\n"
+               "       corecli simulate <seed> <frames>\n"
+               "       corecli math-table [all]\n");
   return 2;
 }
 
@@ -37,18 +57,54 @@ int simulate(uint32_t seed, uint64_t frames) {
   return r.violations.empty() ? 0 : 1;
 }
 
+// A hash of one frame's combat draw list for a built sector at 1280 x 720, so a
+// change of structure can show that it draws exactly what it drew before.
+std::string frameDigest(uint32_t seed, int level, bool centauri) {
+  fakehost::reset();
+  game::Game g;
+  g.page.campaignSeed = seed;
+  g.run.level = level;
+  g.run.premium = centauri;
+  g.page.W = 1280;
+  g.page.H = 720;
+  game::makeWorld(g);
+  g.frame.combat.clear();
+  game::renderCombat(g);
+  uint64_t h = 0xcbf29ce484222325ull;
+  const auto mix = [&h](const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+  };
+  mix(g.frame.combat.words().data(), g.frame.combat.words().size() * sizeof(float));
+  mix(g.frame.combat.strings().data(), g.frame.combat.strings().size());
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string(hex) + " " + std::to_string(g.frame.combat.words().size()) + " words";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   if (command == "level-world" && argc == 4) {
-    std::puts(game::worldJson(game::levelWorld(seedArg(argv[2]), std::atoi(argv[3]))).c_str());
+    const int index = levelArg(argv[3]);
+    if (index < 0) return badLevel(argv[3]);
+    std::puts(game::worldJson(game::levelWorld(seedArg(argv[2]), index)).c_str());
     return 0;
   }
-  if (command == "layout-digest" && argc == 5) {
-    std::puts(game::layoutDigestFor(seedArg(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0)
+  if ((command == "layout-digest" || command == "frame-digest") && argc == 5) {
+    const int level = levelArg(argv[3]);
+    if (level < 0) return badLevel(argv[3]);
+    const bool centauri = std::atoi(argv[4]) != 0;
+    const uint32_t seed = seedArg(argv[2]);
+    std::puts((command == "layout-digest" ? game::layoutDigestFor(seed, level, centauri)
+                                          : frameDigest(seed, level, centauri))
                   .c_str());
+    return 0;
+  }
+  if (command == "math-table" && (argc == 2 || (argc == 3 && std::strcmp(argv[2], "all") == 0))) {
+    std::puts(game::mathTable(argc == 3).c_str());
     return 0;
   }
   if (command == "simulate" && argc == 4) {

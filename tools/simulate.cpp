@@ -20,33 +20,33 @@ bool finite(double v) {
 
 std::vector<std::string> checkInvariants(const game::Game& g) {
   std::vector<std::string> out;
-  const auto& p = g.p;
+  const auto& p = g.sector.p;
   if (!finite(p.x) || !finite(p.z) || !finite(p.a) || !finite(p.speed) || !finite(p.lift))
     out.push_back("player state is not finite");
   if (std::fabs(p.x) > game::FIELD_WALL || std::fabs(p.z) > game::FIELD_WALL)
     out.push_back("player left the field");
-  if (!finite(g.clock) || g.clock < 0) out.push_back("clock is not a time");
-  for (const auto& f : g.foes)
+  if (!finite(g.run.clock) || g.run.clock < 0) out.push_back("clock is not a time");
+  for (const auto& f : g.sector.foes)
     if (!finite(f.x) || !finite(f.z) || !finite(f.a)) out.push_back("vehicle state is not finite");
-  if (g.foes.size() > LIST_LIMIT || g.props.size() > LIST_LIMIT || g.shots.size() > LIST_LIMIT ||
-      g.fx.size() > LIST_LIMIT)
+  if (g.sector.foes.size() > LIST_LIMIT || g.sector.props.size() > LIST_LIMIT ||
+      g.sector.shots.size() > LIST_LIMIT || g.sector.fx.size() > LIST_LIMIT)
     out.push_back("a list grew without bound");
-  if (g.generationRng) out.push_back("the layout stream outlived sector building");
+  if (g.page.generationRng) out.push_back("the layout stream outlived sector building");
   return out;
 }
 
 Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, uint64_t frames) {
   Report report;
   game::startUp(g, playSeed);
-  g.campaignSeed = campaignSeed;
+  g.page.campaignSeed = campaignSeed;
   game::reset(g, 0);
   const auto start = std::chrono::steady_clock::now();
   double t = 0;
   for (uint64_t i = 0; i < frames; ++i) {
-    const double before = g.clock;
+    const double before = g.run.clock;
     t += FRAME_MS;
     game::frame(g, t);
-    if (g.clock < before) ++report.sectors;  // a new run restarted the clock
+    if (g.run.clock < before) ++report.sectors;  // a new run restarted the clock
     ++report.steps;
     for (auto& v : checkInvariants(g))
       report.violations.push_back("frame " + std::to_string(i) + ": " + v);

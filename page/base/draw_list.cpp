@@ -64,24 +64,80 @@ void DrawList::clear() {
   words_.clear();
   strings_.clear();
   index_.clear();
+  colorIndex_.clear();
+  stringCount_ = 0;
+  batch_ = Batch{};
   commands_ = 0;
   for (auto& n : perOp_) n = 0;
   gradients_ = 0;
 }
 
 void DrawList::op(DrawOp o) {
+  closeBatch();
+  rawOp(o);
+}
+
+void DrawList::rawOp(DrawOp o) {
   words_.push_back(static_cast<float>(o));
   ++commands_;
   ++perOp_[static_cast<int>(o)];
 }
 
-float DrawList::intern(std::string_view s) {
-  auto [it, added] = index_.try_emplace(std::string(s), static_cast<int>(index_.size()));
-  if (added) {
-    strings_.append(s);
-    strings_.push_back('\0');
+void DrawList::closeBatch() {
+  if (!batch_.open) return;
+  batch_.open = false;
+  rawOp(DrawOp::Stroke);
+}
+
+void DrawList::segment(double ax, double ay, double bx, double by, Color color, double width) {
+  const bool extend = batch_.open && batch_.width == width && batch_.color == color;
+  if (!extend) {
+    closeBatch();
+    rawOp(DrawOp::BeginPath);
+    const float id = intern(color);
+    rawOp(DrawOp::StrokeStyle);
+    words_.push_back(id);
+    rawOp(DrawOp::LineWidth);
+    arg(width);
+    batch_.open = true;
+    batch_.color = color;
+    batch_.width = width;
   }
-  return static_cast<float>(it->second);
+  const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
+  if (!extend || fax != batch_.lastX || fay != batch_.lastY) {
+    rawOp(DrawOp::MoveTo);
+    words_.push_back(fax);
+    words_.push_back(fay);
+  }
+  rawOp(DrawOp::LineTo);
+  arg(bx);
+  arg(by);
+  batch_.lastX = static_cast<float>(bx);
+  batch_.lastY = static_cast<float>(by);
+}
+
+int DrawList::addString(std::string_view s) {
+  strings_.append(s);
+  strings_.push_back('\0');
+  return stringCount_++;
+}
+
+float DrawList::intern(std::string_view s) {
+  const auto found = index_.find(std::string(s));
+  if (found != index_.end()) return static_cast<float>(found->second);
+  const int id = addString(s);
+  index_.emplace(std::string(s), id);
+  return static_cast<float>(id);
+}
+
+// Colours are formatted once per frame; the same text given as a string and
+// as a colour shares one index.
+float DrawList::intern(Color color) {
+  const auto found = colorIndex_.find(color.key());
+  if (found != colorIndex_.end()) return static_cast<float>(found->second);
+  const float id = intern(cssColor(color));
+  colorIndex_.emplace(color.key(), static_cast<int>(id));
+  return id;
 }
 
 void DrawList::setTransform(double a, double b, double c, double d, double e, double f) {
@@ -108,13 +164,23 @@ void DrawList::scale(double x, double y) {
   arg(x);
   arg(y);
 }
-void DrawList::strokeStyle(std::string_view colour) {
-  const float id = intern(colour);
+void DrawList::strokeStyle(std::string_view css) {
+  const float id = intern(css);
   op(DrawOp::StrokeStyle);
   words_.push_back(id);
 }
-void DrawList::fillStyle(std::string_view colour) {
-  const float id = intern(colour);
+void DrawList::strokeStyle(Color color) {
+  const float id = intern(color);
+  op(DrawOp::StrokeStyle);
+  words_.push_back(id);
+}
+void DrawList::fillStyle(std::string_view css) {
+  const float id = intern(css);
+  op(DrawOp::FillStyle);
+  words_.push_back(id);
+}
+void DrawList::fillStyle(Color color) {
+  const float id = intern(color);
   op(DrawOp::FillStyle);
   words_.push_back(id);
 }
@@ -126,8 +192,13 @@ void DrawList::globalAlpha(double a) {
   op(DrawOp::GlobalAlpha);
   arg(a);
 }
-void DrawList::shadowColor(std::string_view colour) {
-  const float id = intern(colour);
+void DrawList::shadowColor(std::string_view css) {
+  const float id = intern(css);
+  op(DrawOp::ShadowColor);
+  words_.push_back(id);
+}
+void DrawList::shadowColor(Color color) {
+  const float id = intern(color);
   op(DrawOp::ShadowColor);
   words_.push_back(id);
 }
@@ -239,8 +310,15 @@ int DrawList::radialGradient(double x0, double y0, double r0, double x1, double 
   for (double v : {static_cast<double>(id), x0, y0, r0, x1, y1, r1}) arg(v);
   return id;
 }
-void DrawList::gradientStop(int id, double offset, std::string_view colour) {
-  const float s = intern(colour);
+void DrawList::gradientStop(int id, double offset, Color color) {
+  const float s = intern(color);
+  op(DrawOp::GradientStop);
+  arg(id);
+  arg(offset);
+  words_.push_back(s);
+}
+void DrawList::gradientStop(int id, double offset, std::string_view css) {
+  const float s = intern(css);
   op(DrawOp::GradientStop);
   arg(id);
   arg(offset);

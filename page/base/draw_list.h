@@ -6,7 +6,11 @@
 // command: its first argument is the number of dash values that follow. String
 // arguments (colours, fonts, text) are indices into the list's string table,
 // which is sent as UTF-8 strings each ended by a NUL byte. Identical strings
-// share one index within a frame.
+// and colours share one index within a frame.
+//
+// Line batching: consecutive segment() calls of one colour and width share one
+// open path, stroked by the next command of any other kind or by finish(), so
+// no caller has to remember to close a batch.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "base/color.h"
 
 namespace game {
 
@@ -68,6 +74,8 @@ enum class TextAlign : uint8_t { Left, Center, Right };
 class DrawList {
  public:
   void clear();
+  // Strokes an open line batch; call before handing the list over.
+  void finish() { closeBatch(); }
   const std::vector<float>& words() const { return words_; }
   // The string table as NUL-ended UTF-8 strings, in index order.
   const std::string& strings() const { return strings_; }
@@ -80,11 +88,18 @@ class DrawList {
   void translate(double x, double y);
   void rotate(double angle);
   void scale(double x, double y);
-  void strokeStyle(std::string_view colour);
-  void fillStyle(std::string_view colour);
+  // One screen segment in the open batch: a new path starts when the colour or
+  // width changes, and a polyline continues without a fresh moveTo.
+  void segment(double ax, double ay, double bx, double by, Color color, double width);
+
+  void strokeStyle(std::string_view css);
+  void strokeStyle(Color color);
+  void fillStyle(std::string_view css);
+  void fillStyle(Color color);
   void lineWidth(double w);
   void globalAlpha(double a);
-  void shadowColor(std::string_view colour);
+  void shadowColor(std::string_view css);
+  void shadowColor(Color color);
   void shadowBlur(double blur);
   void lineDash(const std::vector<double>& dashes);
   void lineCap(int cap);
@@ -111,19 +126,35 @@ class DrawList {
   void fillText(std::string_view text, double x, double y, double maxWidth);
   int linearGradient(double x0, double y0, double x1, double y1);
   int radialGradient(double x0, double y0, double r0, double x1, double y1, double r1);
-  void gradientStop(int id, double offset, std::string_view colour);
+  void gradientStop(int id, double offset, std::string_view css);
+  void gradientStop(int id, double offset, Color color);
   void strokeGradient(int id);
   void fillGradient(int id);
   void composite(std::string_view op);
 
  private:
+  // Every command but a batch's own goes through op(), which closes the batch.
   void op(DrawOp o);
+  void rawOp(DrawOp o);
+  void closeBatch();
   void arg(double v) { words_.push_back(static_cast<float>(v)); }
   float intern(std::string_view s);
+  float intern(Color color);
+  int addString(std::string_view s);
+
+  struct Batch {
+    bool open = false;
+    Color color;
+    double width = 0;
+    float lastX = 0, lastY = 0;
+  };
 
   std::vector<float> words_;
   std::string strings_;
   std::unordered_map<std::string, int> index_;
+  std::unordered_map<uint64_t, int> colorIndex_;
+  int stringCount_ = 0;
+  Batch batch_;
   std::size_t commands_ = 0;
   std::size_t perOp_[static_cast<int>(DrawOp::Count)] = {};
   int gradients_ = 0;

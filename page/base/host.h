@@ -1,44 +1,50 @@
 // Every call the core makes into the browser. The page's JavaScript host
-// implements these; native tests and tools link a recording fake instead.
+// implements them; native tests and tools link a recording fake instead.
 // Nothing else in the core reaches the browser.
+//
+// The calls and their contracts are listed once, in base/host_calls.h; this
+// header declares them and adds the few C++ conveniences over them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace host {
 
-// --- canvas ---------------------------------------------------------------
-// Replays one frame's command list (see render/draw_list.h) on the canvas with
-// this element id. Called once per canvas per frame; never for anything else.
-void drawCanvas(const char* canvasId, const float* words, std::size_t wordCount,
-                const char* strings, std::size_t stringBytes);
-// Size of the canvas element in CSS pixels (its layout box); 0 x 0 when absent.
-void canvasCssSize(const char* canvasId, double* width, double* height);
-// Sets the canvas backing store in device pixels. Only resize() calls it.
-void setCanvasBacking(const char* canvasId, int width, int height);
+#define HOST_CALL(name, result, params, args) result name params;
+#include "base/host_calls.h"
+#undef HOST_CALL
 
-// --- dom ------------------------------------------------------------------
-// Sets an element's text content (always as text, never parsed as markup).
-void setText(const char* id, const std::string& text);
-void setHidden(const char* id, bool hidden);
-void setInert(const char* id, bool inert);
-void setClass(const char* id, const char* className, bool on);
-void setValue(const char* id, const std::string& value);
-std::string getValue(const char* id);
-void focus(const char* id);
-bool isHidden(const char* id);
+// --- conveniences over the raw calls ----------------------------------------
 
-// --- platform facts -------------------------------------------------------
-double nowMs();             // the page's millisecond clock (performance.now)
-double devicePixelRatio();  // 0 or less when not reported
-bool prefersReducedMotion();
-// Fills buf with cryptographically random bytes; for seeding only.
-void cryptoRandom(uint8_t* buf, std::size_t n);
+inline void setText(const char* id, const std::string& text) {
+  setText(id, text.c_str());
+}
+inline void setValue(const char* id, const std::string& value) {
+  setValue(id, value.c_str());
+}
+inline void storageSet(const char* key, const std::string& value) {
+  storageSet(key, value.c_str());
+}
 
-// --- storage (guarded: failures read as absent and write as no-ops) ------
-bool storageGet(const char* key, std::string* value);
-void storageSet(const char* key, const std::string& value);
+// Reads the string stored under key into *value; false (and *value untouched)
+// when absent or when storage is unavailable.
+inline bool storageGet(const char* key, std::string* value) {
+  // Most records fit the first buffer; a longer one is read again at its size.
+  std::string buf(256, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int needed = storageRead(key, buf.data(), buf.size());
+    if (needed < 0) return false;
+    if (static_cast<std::size_t>(needed) < buf.size()) {
+      buf.resize(static_cast<std::size_t>(needed));
+      *value = std::move(buf);
+      return true;
+    }
+    buf.assign(static_cast<std::size_t>(needed) + 1, '\0');
+  }
+  return false;  // it grew between the two reads: treat as unreadable this time
+}
 
 }  // namespace host

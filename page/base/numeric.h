@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/math.h"
+
 namespace game {
 
 inline constexpr double PI = 3.14159265358979323846;
@@ -16,7 +18,7 @@ inline double clamp(double v, double a, double b) {
 
 // Angle brought into (-pi, pi].
 inline double wrap(double a) {
-  return std::atan2(std::sin(a), std::cos(a));
+  return math::atan2(math::sin(a), math::cos(a));
 }
 
 // Rounds halves upward (floor(x + 0.5)), the way the game has always rounded;
@@ -28,7 +30,7 @@ inline double roundHalfUp(double x) {
 // Horizontal distance between two records with x and z; heights are ignored.
 template <class A, class B>
 double dist(const A& a, const B& b) {
-  return std::hypot(a.x - b.x, a.z - b.z);
+  return math::hypot(a.x - b.x, a.z - b.z);
 }
 
 // The shortest text that reads back as the same number, as the browser prints

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/math.h"
 #include "base/numeric.h"
 
 namespace game {
@@ -123,7 +124,7 @@ MeshPtr wheelMesh(double r, double w, double y) {
   for (double x : {-w / 2, w / 2})
     for (int k = 0; k < 8; ++k) {
       const double angle = k * TAU / 8;
-      v.push_back({x, y + std::sin(angle) * r, std::cos(angle) * r});
+      v.push_back({x, y + math::sin(angle) * r, math::cos(angle) * r});
     }
   EdgeList e;
   addLoop(e, 0, 8);

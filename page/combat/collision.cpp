@@ -4,24 +4,30 @@
 #include <cmath>
 #include <limits>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
 
 namespace game {
 
 std::optional<Cylinder> featureShapeSpec(const Feature& f) {
-  struct Entry {
-    const char* type;
-    double r, h;
+  // Radius and height of each kind at size 1, in FeatureKind order.
+  static constexpr Cylinder table[] = {
+      {2.4, 5.0},   // slab
+      {2.3, 7.3},   // spire
+      {1.8, 4.8},   // spireLow
+      {4.6, 3.8},   // mesa
+      {4.8, 1.4},   // platform
+      {1.45, 6.8},  // ringspire
+      {1.45, 6.8},  // crystal
+      {2.4, 5.2},   // fin
+      {2.0, 4.2},   // pod
+      {3.7, 4.4},   // arch
+      {2.5, 8.7},   // stoneTree
   };
-  static const Entry table[] = {
-      {"slab", 2.4, 5.0},     {"spire", 2.3, 7.3},      {"spireLow", 1.8, 4.8},  {"mesa", 4.6, 3.8},
-      {"platform", 4.8, 1.4}, {"ringspire", 1.45, 6.8}, {"crystal", 1.45, 6.8},  {"fin", 2.4, 5.2},
-      {"pod", 2.0, 4.2},      {"arch", 3.7, 4.4},       {"stoneTree", 2.5, 8.7},
-  };
-  for (const Entry& entry : table)
-    if (f.type == entry.type) return Cylinder{entry.r * f.sz, entry.h * f.sz};
-  return std::nullopt;
+  const auto i = static_cast<std::size_t>(f.type);
+  if (i >= std::size(table)) return std::nullopt;
+  return Cylinder{table[i].r * f.sz, table[i].h * f.sz};
 }
 
 namespace {
@@ -32,7 +38,7 @@ double segmentDistanceXZ(double px, double pz, double ax, double az, double bx, 
   const double lengthSq = dx * dx + dz * dz;
   double t = 0;
   if (lengthSq > 0) t = clamp(((px - ax) * dx + (pz - az) * dz) / lengthSq, 0, 1);
-  return std::hypot(ax + dx * t - px, az + dz * t - pz);
+  return math::hypot(ax + dx * t - px, az + dz * t - pz);
 }
 
 }  // namespace
@@ -46,7 +52,7 @@ double featureObstacleHit(const Feature& f, double ax, double ay, double az, dou
   if (segmentDistanceXZ(f.x, f.z, ax, az, bx, bz) > r + 1.2) return kMiss;
   const auto inside = [&](double t) {
     const double x = ax + (bx - ax) * t, y = ay + (by - ay) * t, z = az + (bz - az) * t;
-    return y >= 0 && y <= h && std::hypot(x - f.x, z - f.z) <= r;
+    return y >= 0 && y <= h && math::hypot(x - f.x, z - f.z) <= r;
   };
   if (inside(0)) return 0;
   const double length =

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
 
@@ -16,36 +17,36 @@ bool outsideField(double x, double z) {
 }
 
 bool hitsRidge(const Game& g, double x, double z, double r) {
-  for (const RidgeRock& q : g.terrain.ridges)
-    if (std::hypot(x - q.x, z - q.z) < r + RIDGE_REACH * q.sz) return true;
+  for (const RidgeRock& q : g.sector.terrain.ridges)
+    if (math::hypot(x - q.x, z - q.z) < r + RIDGE_REACH * q.sz) return true;
   return false;
 }
 
 // A body that already overlaps a prop may always move away from it, so a tank
 // pushed into a rock never gets stuck there.
 bool hitsProp(const Game& g, double x, double z, double r, const Mover& ignore) {
-  for (const Prop& q : g.props) {
+  for (const Prop& q : g.sector.props) {
     if (q.type == PropType::Target) continue;  // beacons stand in the open; drive through
-    const double d = std::hypot(x - q.x, z - q.z);
+    const double d = math::hypot(x - q.x, z - q.z);
     if (d >= r + q.r) continue;
     const bool movingAway =
-        ignore.kind != Mover::Kind::None && d > std::hypot(ignore.x - q.x, ignore.z - q.z);
+        ignore.kind != Mover::Kind::None && d > math::hypot(ignore.x - q.x, ignore.z - q.z);
     if (!movingAway) return true;
   }
   return false;
 }
 
 bool hitsVehicle(const Game& g, double x, double z, double r, const Mover& ignore) {
-  for (const Foe& f : g.foes) {
+  for (const Foe& f : g.sector.foes) {
     if (ignore.kind == Mover::Kind::Foe && ignore.id == f.id) continue;
-    if (std::hypot(x - f.x, z - f.z) < r + f.r) return true;
+    if (math::hypot(x - f.x, z - f.z) < r + f.r) return true;
   }
   return false;
 }
 
 bool hitsPlayer(const Game& g, double x, double z, double r, const Mover& ignore) {
   if (ignore.kind == Mover::Kind::Player) return false;
-  return std::hypot(x - g.p.x, z - g.p.z) < r + PLAYER_RADIUS;
+  return math::hypot(x - g.sector.p.x, z - g.sector.p.z) < r + PLAYER_RADIUS;
 }
 
 // The x part first, then the z part from wherever that left the body.
@@ -55,13 +56,13 @@ double slide(Game& g, Body& body, Mover self, double dx, double dz, double r) {
   if (!blocked(g, body.x + dx, body.z, r, self)) body.x += dx;
   self.x = body.x;
   if (!blocked(g, body.x, body.z + dz, r, self)) body.z += dz;
-  return std::hypot(body.x - startX, body.z - startZ);
+  return math::hypot(body.x - startX, body.z - startZ);
 }
 
 }  // namespace
 
 Mover playerMover(const Game& g) {
-  return Mover{Mover::Kind::Player, 0, g.p.x, g.p.z};
+  return Mover{Mover::Kind::Player, 0, g.sector.p.x, g.sector.p.z};
 }
 
 Mover foeMover(const Foe& f) {

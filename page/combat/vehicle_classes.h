@@ -2,25 +2,32 @@
 // then the two walkers that only appear in the Centauri sector.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/color.h"
+#include "combat/types.h"
 
 namespace game {
 
 struct VehicleClass {
-  const char* key;
+  VehicleKind kind;
+  const char* key;  // the class key as the game names it ("hoverScout")
   const char* name;
-  const char* shape;
+  VehicleShape shape;
   double speed, turn, aim, hp, r, scale;
-  const char* color;
+  Color color;
   double reward, reloadMin, reloadMax, damage, shotSpeed;
 };
 
+// Indexed by VehicleKind.
 const std::vector<VehicleClass>& vehicleClasses();
 inline constexpr int ORDINARY_CLASSES = 15;
-// Index of a class key, or -1 when there is no such class.
-int classIndex(const std::string& key);
-// The class of a vehicle type; a type that is not a class uses "normal".
-const VehicleClass& classFor(int index);
+inline bool ordinaryClass(VehicleKind k) {
+  return static_cast<int>(k) < ORDINARY_CLASSES;
+}
+// The class with this key; false when there is none.
+bool vehicleKindFor(std::string_view key, VehicleKind* kind);
+const VehicleClass& classFor(VehicleKind kind);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "base/shapes.h"
 #include "combat/vehicle_classes.h"
@@ -65,7 +66,7 @@ const Model& playerParts(bool laserReady) {
   return laserReady ? laser : standard;
 }
 
-Model proceduralTank(Game& g, const std::string& classKey) {
+Model proceduralTank(Game& g, VehicleKind kind) {
   const double w = rand(g, 2.65, 3.8);
   const double l = rand(g, 3.9, 5.25);
   const double h = rand(g, .72, 1.16);
@@ -95,7 +96,8 @@ Model proceduralTank(Game& g, const std::string& classKey) {
   const double topLength = rand(g, .55, .9);
   parts.push_back(bevelHull(tw, tl, {{y, 1, 1, tz, .22}, {y + th, top, topLength, tz - .1, .28}}));
 
-  const bool twin = classKey == "hunter" || classKey == "phantom" || classKey == "mammoth";
+  const bool twin =
+      kind == VehicleKind::Hunter || kind == VehicleKind::Phantom || kind == VehicleKind::Mammoth;
   const int count = twin ? 2 : 1;
   const double bl = rand(g, 1.8, 3.4);
   const double bw = rand(g, .2, .44);
@@ -167,17 +169,23 @@ const Model& scorpionParts() {
   return parts;
 }
 
-Model partsForClass(Game& g, int classIndex) {
-  const VehicleClass& cls = classFor(classIndex);
-  const std::string shape = cls.shape;
-  const std::string key = cls.key;
-  if (shape == "walker") return walkerParts();
-  if (shape == "hover") return hoverParts(g);
-  if (shape == "classic") return classicParts();
-  if (key == "lynx") return lynxParts();
-  if (key == "scorpion") return scorpionParts();
-  if (key == "badger") return badgerParts();
-  return proceduralTank(g, key);
+Model partsForClass(Game& g, VehicleKind kind) {
+  switch (classFor(kind).shape) {
+    case VehicleShape::Walker:
+      return walkerParts();
+    case VehicleShape::Hover:
+      return hoverParts(g);
+    case VehicleShape::Classic:
+      return classicParts();
+    case VehicleShape::Lynx:
+      return lynxParts();
+    case VehicleShape::Scorpion:
+      return scorpionParts();
+    case VehicleShape::Badger:
+      return badgerParts();
+    default:
+      return proceduralTank(g, kind);
+  }
 }
 
 }  // namespace game

@@ -3,9 +3,8 @@
 // random numbers in a fixed order.
 #pragma once
 
-#include <string>
-
 #include "base/mesh.h"
+#include "combat/types.h"
 
 namespace game {
 
@@ -19,13 +18,13 @@ const VehicleMeshes& vehicleMeshes();
 
 const Model& classicParts();
 const Model& playerParts(bool laserReady);  // cached per variant
-Model proceduralTank(Game& g, const std::string& classKey);
+Model proceduralTank(Game& g, VehicleKind kind);
 Model hoverParts(Game& g);
 const Model& walkerParts();
 const Model& lynxParts();
 const Model& badgerParts();
 const Model& scorpionParts();
 // The model a vehicle of this class gets when it arrives.
-Model partsForClass(Game& g, int classIndex);
+Model partsForClass(Game& g, VehicleKind kind);
 
 }  // namespace game

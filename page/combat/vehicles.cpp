@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "combat/drive.h"
 #include "combat/vehicle_classes.h"
@@ -27,27 +28,31 @@ constexpr double TARGET_RADIUS = 1.5;
 // In the Centauri sector the 1st, 3rd and 6th arrivals are always walkers so
 // the sector opens with its signature threat.
 bool walkerArrival(Game& g) {
-  const int arrived = g.sectorTotal - g.reserve;
+  const int arrived = g.sector.sectorTotal - g.sector.reserve;
   if (arrived == 0 || arrived == 2 || arrived == 5) return true;
   return random(g) < WALKER_CHANCE;
 }
 
-int chooseClass(Game& g) {
-  if (!g.premium) return static_cast<int>(std::floor(random(g) * ORDINARY_CLASSES));
-  if (!walkerArrival(g)) return static_cast<int>(std::floor(random(g) * ORDINARY_CLASSES));
+VehicleKind ordinaryDraw(Game& g) {
+  return static_cast<VehicleKind>(static_cast<int>(std::floor(random(g) * ORDINARY_CLASSES)));
+}
+
+VehicleKind chooseClass(Game& g) {
+  if (!g.run.premium) return ordinaryDraw(g);
+  if (!walkerArrival(g)) return ordinaryDraw(g);
   const bool walker = random(g) < .5;
-  return classIndex(walker ? "walker" : "strider");
+  return walker ? VehicleKind::Walker : VehicleKind::Strider;
 }
 
 bool clearOfProps(const Game& g, double x, double z, double r) {
-  for (const Prop& q : g.props)
-    if (std::hypot(x - q.x, z - q.z) < q.r + r + 2) return false;
+  for (const Prop& q : g.sector.props)
+    if (math::hypot(x - q.x, z - q.z) < q.r + r + 2) return false;
   return true;
 }
 
 bool clearOfFeatures(const Game& g, double x, double z, double r) {
-  for (const Feature& f : g.terrain.features)
-    if (std::hypot(x - f.x, z - f.z) < 2 * f.sz + r) return false;
+  for (const Feature& f : g.sector.terrain.features)
+    if (math::hypot(x - f.x, z - f.z) < 2 * f.sz + r) return false;
   return true;
 }
 
@@ -61,17 +66,17 @@ std::optional<GroundPoint> arrivalPoint(Game& g, double r) {
   for (int attempt = 0; attempt < PLACEMENT_ATTEMPTS; ++attempt) {
     const double bearing = rand(g, 0, TAU);
     const double distance = rand(g, ARRIVAL_MIN, ARRIVAL_MAX);
-    const double x = g.p.x + std::sin(bearing) * distance;
-    const double z = g.p.z + std::cos(bearing) * distance;
+    const double x = g.sector.p.x + math::sin(bearing) * distance;
+    const double z = g.sector.p.z + math::cos(bearing) * distance;
     if (arrivalPointFree(g, x, z, r)) return GroundPoint{x, z};
   }
   return std::nullopt;
 }
 
-Foe makeFoe(Game& g, int cls, GroundPoint at) {
+Foe makeFoe(Game& g, VehicleKind cls, GroundPoint at) {
   const VehicleClass& c = classFor(cls);
   Foe f;
-  f.id = g.nextId++;
+  f.id = g.page.nextId++;
   f.cls = cls;
   f.x = at.x;
   f.z = at.z;
@@ -80,65 +85,65 @@ Foe makeFoe(Game& g, int cls, GroundPoint at) {
   f.r = c.r;
   f.cool = rand(g, 9, 15);
   f.aim = 0;
-  f.spawned = g.clock;
+  f.spawned = g.run.clock;
   f.parts = partsForClass(g, cls);
   return f;
 }
 
 void placeTargets(Game& g) {
-  const int count = 3 + std::min(g.level, 3);
+  const int count = 3 + std::min(g.run.level, 3);
   for (int i = 0; i < count; ++i) {
     const GroundPoint at = spot(g, 22, 120);
     Prop t = newProp(g, PropType::Target, at.x, at.z, TARGET_RADIUS);
     t.hp = 1;
-    g.props.push_back(std::move(t));
+    g.sector.props.push_back(std::move(t));
   }
 }
 
 bool fieldFull(const Game& g) {
-  return static_cast<int>(g.foes.size()) >= maxVehicles(g);
+  return static_cast<int>(g.sector.foes.size()) >= maxVehicles(g);
 }
 
 }  // namespace
 
 int maxVehicles(const Game& g) {
-  return g.premium ? 3 : MAX_FOES;
+  return g.run.premium ? 3 : MAX_FOES;
 }
 
 double reinforcementDelay(Game& g) {
-  return g.premium ? rand(g, 2, 4) : rand(g, 4, 7);
+  return g.run.premium ? rand(g, 2, 4) : rand(g, 4, 7);
 }
 
 void spawn(Game& g) {
-  g.sectorTotal = g.terrain.world.vehicles;
-  g.reserve = g.sectorTotal;
+  g.sector.sectorTotal = g.sector.terrain.world.vehicles;
+  g.sector.reserve = g.sector.sectorTotal;
   const int first = maxVehicles(g);
   for (int i = 0; i < first; ++i) spawnVehicle(g);
   const double delay = reinforcementDelay(g);
-  g.nextReinforcement = g.clock + delay;
-  g.reinforcementUntil = 0;  // the opening vehicles are not announced
+  g.sector.nextReinforcement = g.run.clock + delay;
+  g.sector.reinforcementUntil = 0;  // the opening vehicles are not announced
   placeTargets(g);
 }
 
 bool spawnVehicle(Game& g) {
-  if (g.reserve <= 0 || fieldFull(g)) return false;
-  const int cls = chooseClass(g);
+  if (g.sector.reserve <= 0 || fieldFull(g)) return false;
+  const VehicleKind cls = chooseClass(g);
   const std::optional<GroundPoint> at = arrivalPoint(g, classFor(cls).r);
   if (!at) return false;
-  g.foes.push_back(makeFoe(g, cls, *at));
-  --g.reserve;
-  g.reinforcementUntil = g.clock + ANNOUNCE_FOR;
+  g.sector.foes.push_back(makeFoe(g, cls, *at));
+  --g.sector.reserve;
+  g.sector.reinforcementUntil = g.run.clock + ANNOUNCE_FOR;
   return true;
 }
 
 void updateReinforcements(Game& g) {
-  if (g.reserve <= 0 || fieldFull(g)) return;
-  if (g.clock < g.nextReinforcement) return;
+  if (g.sector.reserve <= 0 || fieldFull(g)) return;
+  if (g.run.clock < g.sector.nextReinforcement) return;
   if (spawnVehicle(g)) {
     const double delay = reinforcementDelay(g);
-    g.nextReinforcement = g.clock + delay;
+    g.sector.nextReinforcement = g.run.clock + delay;
   } else {
-    g.nextReinforcement = g.clock + RETRY_AFTER_FAILURE;
+    g.sector.nextReinforcement = g.run.clock + RETRY_AFTER_FAILURE;
   }
 }
 

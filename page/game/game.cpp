@@ -18,30 +18,12 @@ const char* modeName(Mode m) {
 
 Prop newProp(Game& g, PropType type, double x, double z, double r) {
   Prop o;
-  o.id = g.nextId++;
+  o.id = g.page.nextId++;
   o.type = type;
   o.x = x;
   o.z = z;
   o.r = r;
   return o;
-}
-
-const char* propTypeName(PropType t) {
-  switch (t) {
-    case PropType::Rock:
-      return "rock";
-    case PropType::Cube:
-      return "cube";
-    case PropType::Cover:
-      return "cover";
-    case PropType::Turret:
-      return "turret";
-    case PropType::Target:
-      return "target";
-    case PropType::ImpactRim:
-      return "impactRim";
-  }
-  return "rock";
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 namespace game {
 
 inline double random(Game& g) {
-  return g.generationRng ? g.generationRng->next() : g.playRng.next();
+  return g.page.generationRng ? g.page.generationRng->next() : g.page.playRng.next();
 }
 
 inline double rand(Game& g, double a, double b) {

@@ -12,14 +12,7 @@
       setInert(id, inert) { const el = byId(id); if (el) el.inert = !!inert; },
       setClass(id, cls, on) { const el = byId(id); if (el && cls) el.classList.toggle(cls, !!on); },
       setValue(id, value) { const el = byId(id); if (el && 'value' in el) el.value = value; },
-      // null when there is no such element, so the core can tell "absent" from "empty".
-      getValue(id) {
-        const el = byId(id);
-        if (!el) return null;
-        return 'value' in el && el.value != null ? String(el.value) : '';
-      },
       focus(id) { const el = byId(id); if (el && el.focus) el.focus({ preventScroll: true }); },
-      isHidden(id) { const el = byId(id); return !el || el.hidden; },
     };
   }
 
@@ -77,6 +70,18 @@
     return [e.clientX - box.left, e.clientY - box.top];
   }
 
+  // What the player typed or picked travels with input and change events, so the
+  // core never has to read a field back: the target's value, "" when it has none.
+  // The page's fields are short; the cut only bounds what a paste could put on
+  // the core's stack on the way in.
+  const MAX_VALUE_LENGTH = 1024;
+  function eventValue(e, type) {
+    if (type !== 'input' && type !== 'change') return '';
+    const el = e.target;
+    if (!el || typeof el !== 'object' || !('value' in el) || el.value == null) return '';
+    return String(el.value).slice(0, MAX_VALUE_LENGTH);
+  }
+
   // Element events, caught once on the document. Focus events do not bubble, so
   // the document listens in the capture phase for all of them.
   const DOCUMENT_EVENTS = [
@@ -86,13 +91,13 @@
   ];
   const WINDOW_EVENTS = ['focus', 'blur', 'online', 'offline', 'resize'];
 
-  // send(type, targetId, key, x, y, flags) → truthy when the core handled the event.
+  // send(type, targetId, key, x, y, flags, value) → truthy when the core handled the event.
   function forwardEvents(win, doc, send) {
     function forward(e, type, global) {
       const el = global ? null : idElement(e.target);
       const key = type === 'keydown' || type === 'keyup' ? keyName(e) : '';
       const [x, y] = eventPosition(e, el);
-      const handled = send(type, el ? el.id : '', key, x, y, eventFlags(e, doc));
+      const handled = send(type, el ? el.id : '', key, x, y, eventFlags(e, doc), eventValue(e, type));
       if (handled && e.cancelable) {
         e.preventDefault();
         if (type === 'pointerdown' && el && el.setPointerCapture) {
@@ -120,5 +125,5 @@
   }
 
   const ns = root.gameHost || (root.gameHost = {});
-  ns.dom = { createDomAdapter, forwardEvents, keyName, eventFlags };
+  ns.dom = { createDomAdapter, forwardEvents, keyName, eventFlags, eventValue };
 })(typeof window !== 'undefined' ? window : globalThis);

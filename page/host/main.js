@@ -18,9 +18,9 @@
 
   function run(core) {
     const gameEvent = core.cwrap('game_event', 'number',
-      ['string', 'string', 'string', 'number', 'number', 'number']);
-    ns.dom.forwardEvents(root, doc, (type, id, key, x, y, flags) =>
-      gameEvent(type, id, key, x, y, flags) === 1);
+      ['string', 'string', 'string', 'number', 'number', 'number', 'string']);
+    ns.dom.forwardEvents(root, doc, (type, id, key, x, y, flags, value) =>
+      gameEvent(type, id, key, x, y, flags, value) === 1);
 
     core._game_start();
     const frameTimer = ns.probe.createFrameTimer();

@@ -1,26 +1,26 @@
 // window.gameProbe: a read-only view of the core for automated tests. It reads
-// state and runs pure queries; the only setter is the campaign seed, set the
-// same way the menu's NEW SYSTEM button would.
+// state and runs pure queries through the core's one probe export; the only
+// setter is the campaign seed, set the same way the menu's NEW SYSTEM button would.
 (function (root) {
   'use strict';
 
   function installProbe(win, core, frameTimer) {
-    const state = core.cwrap('probe_state', 'number', []);
-    const setSeed = core.cwrap('probe_set_seed', null, ['number']);
-    const layoutDigest = core.cwrap('probe_layout_digest', 'number', ['number', 'number', 'number']);
-    const levelWorld = core.cwrap('probe_level_world', 'number', ['number', 'number']);
-    const benchSector = core.cwrap('probe_bench_sector', 'number', ['number', 'number', 'number']);
-    // The core returns pointers to text that lives until its next call: copy at once.
-    const text = (ptr) => (ptr ? core.UTF8ToString(ptr) : '');
+    const probeQuery = core.cwrap('probe_query', 'number', ['string', 'string']);
+    // The core returns a pointer to JSON text that lives until its next call:
+    // parse it at once. Refused queries (unknown name, bad arguments) give null.
+    const query = (name, ...args) => {
+      const ptr = probeQuery(String(name), JSON.stringify(args));
+      return ptr ? JSON.parse(core.UTF8ToString(ptr)) : null;
+    };
     const probe = {
-      state: () => JSON.parse(text(state())),
-      setSeed: (n) => { setSeed(Number(n)); },
-      layoutDigest: (seed, level, centauri) =>
-        text(layoutDigest(Number(seed), Number(level) | 0, centauri ? 1 : 0)),
-      levelWorld: (seed, index) => JSON.parse(text(levelWorld(Number(seed), Number(index) | 0))),
+      query,
+      state: () => query('state'),
+      setSeed: (seed) => query('setSeed', seed),
+      layoutDigest: (seed, level, centauri) => query('layoutDigest', seed, level, !!centauri),
+      levelWorld: (seed, index) => query('levelWorld', seed, index),
       // Measured runs: a scratch sector's build and frame, and the live loop's frame cost.
-      benchSector: (seed, level, iterations) =>
-        JSON.parse(text(benchSector(Number(seed), Number(level) | 0, Number(iterations) | 0))),
+      benchSector: (seed, level, iterations) => query('benchSector', seed, level, iterations),
+      mathTable: (all) => query('mathTable', !!all),
       frameStats: () => (frameTimer ? frameTimer.stats() : null),
     };
     Object.defineProperty(win, 'gameProbe', { value: Object.freeze(probe), configurable: false });

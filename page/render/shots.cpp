@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
 #include "render/lines.h"
@@ -23,21 +24,21 @@ void drawShot(Game& g, const Shot& s) {
   const ScreenPoint at = project(g, c);
   const double r = clamp(focal(g) * .48 / c.z, 2.2, 32);
   const double margin = 2.4 * r;
-  if (at.x < -margin || at.x > g.W + margin || at.y < -margin || at.y > g.H + margin) return;
+  if (at.x < -margin || at.x > g.page.W + margin || at.y < -margin || at.y > g.page.H + margin)
+    return;
 
   const Vec3 dir{s.dx, s.dy, s.dz};
   if (s.rocket) {
-    line3(g, add(pos, dir, -3), pos, "#8dffcf", 2);
-    line3(g, add(pos, dir, -5), add(pos, dir, -3), "#e7ffad", 1.4);
-    flushLines(g);
-    DrawList& d = g.combat;
+    line3(g, add(pos, dir, -3), pos, hex(0x8dffcf), 2);
+    line3(g, add(pos, dir, -5), add(pos, dir, -3), hex(0xe7ffad), 1.4);
+    DrawList& d = g.frame.combat;
     d.beginPath();
     d.moveTo(at.x, at.y - 1.6 * r);
     d.lineTo(at.x + .7 * r, at.y + r);
     d.lineTo(at.x, at.y + .5 * r);
     d.lineTo(at.x - .7 * r, at.y + r);
     d.closePath();
-    d.strokeStyle("#b8fff0");
+    d.strokeStyle(hex(0xb8fff0));
     d.lineWidth(1.4);
     d.stroke();
     return;
@@ -46,7 +47,7 @@ void drawShot(Game& g, const Shot& s) {
   const double length = std::sqrt(s.dx * s.dx + s.dy * s.dy + s.dz * s.dz);
   if (!std::isfinite(length) || length < 1e-8) return;
   const Vec3 fwd{s.dx / length, s.dy / length, s.dz / length};
-  const double h = std::hypot(fwd.x, fwd.z);
+  const double h = math::hypot(fwd.x, fwd.z);
   const Vec3 right = h > 1e-8 ? Vec3{fwd.z / h, 0, -fwd.x / h} : Vec3{1, 0, 0};
   const Vec3 up{fwd.y * right.z - fwd.z * right.y, fwd.z * right.x - fwd.x * right.z,
                 fwd.x * right.y - fwd.y * right.x};
@@ -57,15 +58,13 @@ void drawShot(Game& g, const Shot& s) {
   for (int i = 0; i < 4; ++i)
     corner[i] = add(add(baseCentre, right, signs[i][0] * .32), up, signs[i][1] * .32);
 
-  const char* colour = s.owner ? "#dcffbf" : "#99ff6c";
-  flushLines(g);
-  g.combat.shadowColor(colour);
-  g.combat.shadowBlur(5);
-  for (int i = 0; i < 4; ++i) line3(g, corner[i], corner[(i + 1) % 4], colour, 1.45);
-  for (int i = 0; i < 4; ++i) line3(g, corner[i], apex, colour, 1.55);
-  flushLines(g);
+  Color color = s.owner ? hex(0xdcffbf) : hex(0x99ff6c);
+  g.frame.combat.shadowColor(color);
+  g.frame.combat.shadowBlur(5);
+  for (int i = 0; i < 4; ++i) line3(g, corner[i], corner[(i + 1) % 4], color, 1.45);
+  for (int i = 0; i < 4; ++i) line3(g, corner[i], apex, color, 1.55);
   // The glow belongs to this shell alone.
-  g.combat.shadowBlur(0);
+  g.frame.combat.shadowBlur(0);
 }
 
 }  // namespace game

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
 #include "render/lines.h"
@@ -14,8 +16,8 @@ namespace {
 
 constexpr double GRID_SAMPLE = 2.5;
 constexpr double FINE_STEP = 5;
-constexpr const char* RAISED_GRID_INK = "#28613a";
-constexpr const char* FINE_GRID_INK = "#245535";
+constexpr Color RAISED_GRID_INK = hex(0x28613a);
+constexpr Color FINE_GRID_INK = hex(0x245535);
 
 // Sample positions along [from, to], GRID_SAMPLE apart with the last exactly at `to`.
 int sampleCount(double from, double to) {
@@ -43,7 +45,7 @@ struct HillSpans {
 
 HillSpans hillSpans(const Game& g, bool alongZ, double across, double from, double to) {
   HillSpans spans;
-  for (const Hill& h : g.terrain.hills) {
+  for (const Hill& h : g.sector.terrain.hills) {
     const double hillAcross = alongZ ? h.x : h.z, hillAlong = alongZ ? h.z : h.x;
     if (std::fabs(across - hillAcross) >= h.r || hillAlong + h.r <= from || hillAlong - h.r >= to)
       continue;
@@ -57,9 +59,9 @@ HillSpans hillSpans(const Game& g, bool alongZ, double across, double from, doub
 }
 
 // Traces one grid line over the terrain. Flat stretches are merged into one
-// segment in `flatColour` (skipped when empty); raised segments are drawn alone.
+// segment in `flatColor` (skipped when absent); raised segments are drawn alone.
 void traceGridLine(Game& g, const View& view, bool alongZ, double across, double from, double to,
-                   std::string_view flatColour, std::string_view raisedColour) {
+                   std::optional<Color> flatColor, Color raisedColor) {
   const HillSpans spans = hillSpans(g, alongZ, across, from, to);
   // Only samples over a hill need the terrain; everywhere else it is flat.
   const auto point = [&](double along) {
@@ -67,7 +69,7 @@ void traceGridLine(Game& g, const View& view, bool alongZ, double across, double
     return Vec3{x, spans.covers(along) ? groundHeight(g, x, z) : 0, z};
   };
   if (spans.count == 0 && !spans.overflow) {
-    if (!flatColour.empty()) line3(g, view, point(from), point(to), flatColour);
+    if (flatColor) line3(g, view, point(from), point(to), *flatColor);
     return;
   }
   const int n = sampleCount(from, to);
@@ -76,7 +78,7 @@ void traceGridLine(Game& g, const View& view, bool alongZ, double across, double
   bool flatOpen = false;
   Vec3 flatEnd{};
   const auto flushFlat = [&] {
-    if (flatOpen && !flatColour.empty()) line3(g, view, flatStart, flatEnd, flatColour);
+    if (flatOpen && flatColor) line3(g, view, flatStart, flatEnd, *flatColor);
     flatOpen = false;
   };
   for (int k = 1; k <= n; ++k) {
@@ -87,7 +89,7 @@ void traceGridLine(Game& g, const View& view, bool alongZ, double across, double
       flatEnd = cur;
     } else {
       flushFlat();
-      line3(g, view, prev, cur, raisedColour);
+      line3(g, view, prev, cur, raisedColor);
     }
     prev = cur;
   }
@@ -101,25 +103,24 @@ bool onMainGrid(double offset, double step) {
 
 }  // namespace
 
-void drawTerrainGrid(Game& g, double cx, double cz, double extent, double step,
-                     std::string_view colour) {
-  const View view(g);
+void drawTerrainGrid(Game& g, double cx, double cz, double extent, double step, Color color) {
+  const View& view = frameView(g);
   const int lines = static_cast<int>(std::floor(2 * extent / step + 1e-9));
   for (int k = 0; k <= lines; ++k) {
     const double i = -extent + k * step;
-    traceGridLine(g, view, true, cx + i, cz - extent, cz + extent, colour, RAISED_GRID_INK);
-    traceGridLine(g, view, false, cz + i, cx - extent, cx + extent, colour, RAISED_GRID_INK);
+    traceGridLine(g, view, true, cx + i, cz - extent, cz + extent, color, RAISED_GRID_INK);
+    traceGridLine(g, view, false, cz + i, cx - extent, cx + extent, color, RAISED_GRID_INK);
   }
-  for (const Hill& h : g.terrain.hills) {
-    if (std::hypot(h.x - cx, h.z - cz) > extent + h.r) continue;
+  for (const Hill& h : g.sector.terrain.hills) {
+    if (math::hypot(h.x - cx, h.z - cz) > extent + h.r) continue;
     // Fine lines at multiples of 5 across the hill's bounding square; only
     // their raised parts show, the main grid already covers the flat ground.
     for (double x = std::ceil((h.x - h.r) / FINE_STEP) * FINE_STEP; x <= h.x + h.r; x += FINE_STEP)
       if (!onMainGrid(x - cx, step))
-        traceGridLine(g, view, true, x, h.z - h.r, h.z + h.r, "", FINE_GRID_INK);
+        traceGridLine(g, view, true, x, h.z - h.r, h.z + h.r, std::nullopt, FINE_GRID_INK);
     for (double z = std::ceil((h.z - h.r) / FINE_STEP) * FINE_STEP; z <= h.z + h.r; z += FINE_STEP)
       if (!onMainGrid(z - cz, step))
-        traceGridLine(g, view, false, z, h.x - h.r, h.x + h.r, "", FINE_GRID_INK);
+        traceGridLine(g, view, false, z, h.x - h.r, h.x + h.r, std::nullopt, FINE_GRID_INK);
   }
 }
 

@@ -1,7 +1,7 @@
 // The ground grid under the combat view.
 #pragma once
 
-#include <string_view>
+#include "base/color.h"
 
 namespace game {
 
@@ -9,7 +9,6 @@ struct Game;
 
 // The ground grid around (cx, cz); flat runs merge into single strokes and
 // hills get extra fine lines.
-void drawTerrainGrid(Game& g, double cx, double cz, double extent, double step,
-                     std::string_view colour);
+void drawTerrainGrid(Game& g, double cx, double cz, double extent, double step, Color color);
 
 }  // namespace game

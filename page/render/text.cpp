@@ -5,8 +5,6 @@
 #include <string>
 
 #include "base/numeric.h"
-#include "game/game.h"
-#include "render/lines.h"
 
 namespace game {
 
@@ -18,31 +16,19 @@ std::string monospaceFont(double size) {
 }  // namespace
 
 void text(DrawList& d, std::string_view s, double x, double y, double size, TextAlign align,
-          std::string_view colour) {
+          Color color) {
   d.font(monospaceFont(size));
   d.textAlign(align);
-  d.fillStyle(colour);
+  d.fillStyle(color);
   d.fillText(s, x, y, std::numeric_limits<double>::quiet_NaN());
 }
 
-void text(Game& g, std::string_view s, double x, double y, double size, TextAlign align,
-          std::string_view colour) {
-  flushLines(g);
-  text(g.combat, s, x, y, size, align, colour);
-}
-
-void fittedText(DrawList& d, std::string_view s, double x, double y, double size,
-                std::string_view colour, double maxWidth, TextAlign align) {
+void fittedText(DrawList& d, std::string_view s, double x, double y, double size, Color color,
+                double maxWidth, TextAlign align) {
   d.font(monospaceFont(size));
   d.textAlign(align);
-  d.fillStyle(colour);
+  d.fillStyle(color);
   d.fillText(s, x, y, std::fmax(1, maxWidth));
-}
-
-void fittedText(Game& g, std::string_view s, double x, double y, double size,
-                std::string_view colour, double maxWidth, TextAlign align) {
-  flushLines(g);
-  fittedText(g.combat, s, x, y, size, colour, maxWidth, align);
 }
 
 }  // namespace game

@@ -3,21 +3,16 @@
 
 #include <string_view>
 
+#include "base/color.h"
 #include "base/draw_list.h"
 
 namespace game {
 
-struct Game;
-
 // One line of monospace text at the given pixel size.
 void text(DrawList& d, std::string_view s, double x, double y, double size = 12,
-          TextAlign align = TextAlign::Left, std::string_view colour = "#91ffa1");
-void text(Game& g, std::string_view s, double x, double y, double size = 12,
-          TextAlign align = TextAlign::Left, std::string_view colour = "#91ffa1");
+          TextAlign align = TextAlign::Left, Color color = hex(0x91ffa1));
 // The same, compressed by the canvas to at most max(1, maxWidth) pixels.
-void fittedText(DrawList& d, std::string_view s, double x, double y, double size,
-                std::string_view colour, double maxWidth, TextAlign align = TextAlign::Left);
-void fittedText(Game& g, std::string_view s, double x, double y, double size,
-                std::string_view colour, double maxWidth, TextAlign align = TextAlign::Left);
+void fittedText(DrawList& d, std::string_view s, double x, double y, double size, Color color,
+                double maxWidth, TextAlign align = TextAlign::Left);
 
 }  // namespace game

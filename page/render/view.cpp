@@ -2,48 +2,54 @@
 
 #include <cmath>
 
+#include "base/math.h"
 #include "game/game.h"
 #include "world/terrain.h"
 
 namespace game {
 
 double opticalZoom(const Game& g) {
-  if (g.replayCam) return 1;
-  return g.mode == Mode::Play ? g.zoomValue : 1;
+  if (g.run.replayCam) return 1;
+  return g.page.mode == Mode::Play ? g.sector.zoomValue : 1;
 }
 
 double focal(const Game& g) {
-  return std::fmin(g.W * .78, g.H * 1.15) * opticalZoom(g);
+  return std::fmin(g.page.W * .78, g.page.H * 1.15) * opticalZoom(g);
 }
 
-View::View(const Game& g) : replay(g.replayCam.has_value()) {
+View::View(const Game& g) : replay(g.run.replayCam.has_value()) {
   if (replay) {
-    const ReplayCam& c = *g.replayCam;
-    x = c.x, y = c.y, z = c.z;
-    si = std::sin(c.a), co = std::cos(c.a);
-    cp = std::cos(c.pitch), sp = std::sin(c.pitch);
+    const ReplayCam& c = *g.run.replayCam;
+    x = c.x, y = c.y, z = c.z, heading = c.a, pitch = c.pitch;
+    cp = math::cos(c.pitch), sp = math::sin(c.pitch);
   } else {
-    x = g.p.x, z = g.p.z, lift = g.p.lift;
-    si = std::sin(g.p.a), co = std::cos(g.p.a);
+    x = g.sector.p.x, z = g.sector.p.z, lift = g.sector.p.lift, heading = g.sector.p.a;
   }
+  si = math::sin(heading), co = math::cos(heading);
 }
 
-Vec3 View::operator()(const Vec3& p) const {
-  const double dx = p.x - x, dz = p.z - z;
+bool View::matches(const Game& g) const {
+  if (replay != g.run.replayCam.has_value()) return false;
   if (replay) {
-    const double dy = p.y - y, f = dx * si + dz * co;
-    return {dx * co - dz * si, dy * cp + f * sp, f * cp - dy * sp};
+    const ReplayCam& c = *g.run.replayCam;
+    return x == c.x && y == c.y && z == c.z && heading == c.a && pitch == c.pitch;
   }
-  return {dx * co - dz * si, p.y - EYE_HEIGHT - lift, dx * si + dz * co};
+  const Player& p = g.sector.p;
+  return x == p.x && z == p.z && lift == p.lift && heading == p.a;
 }
 
-Vec3 camera(const Game& g, double x, double y, double z) {
-  return View(g)({x, y, z});
+const View& frameView(Game& g) {
+  if (!g.frame.view.matches(g)) g.frame.view = View(g);
+  return g.frame.view;
+}
+
+Vec3 camera(Game& g, double x, double y, double z) {
+  return frameView(g)({x, y, z});
 }
 
 ScreenPoint project(const Game& g, const Vec3& c) {
   const double f = focal(g);
-  return {g.W / 2 + c.x * f / c.z, g.H * HORIZON_ROW - c.y * f / c.z};
+  return {g.page.W / 2 + c.x * f / c.z, g.page.H * HORIZON_ROW - c.y * f / c.z};
 }
 
 Placement onGround(const Game& g, double x, double z, double a) {

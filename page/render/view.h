@@ -3,12 +3,13 @@
 #pragma once
 
 #include "base/mesh.h"
+#include "render/types.h"
 
 namespace game {
 
 struct Game;
 
-inline constexpr double EYE_HEIGHT = 2.45;
+inline constexpr double EYE_HEIGHT = View::EYE_ABOVE_BASE;
 inline constexpr double NEAR_PLANE = 0.65;
 inline constexpr double HORIZON_ROW = 0.48;  // of the view's height
 
@@ -17,26 +18,16 @@ double opticalZoom(const Game& g);
 // Focal length in CSS pixels.
 double focal(const Game& g);
 
-// The eye of the current frame (the player's, or the replay camera while set),
-// with its sines taken once: for drawing many points against one view.
-struct View {
-  explicit View(const Game& g);
-  // World point to camera space: x right, y up, z depth (metres).
-  Vec3 operator()(const Vec3& p) const;
-
-  bool replay;
-  double x = 0, y = 0, z = 0, lift = 0, si = 0, co = 1, cp = 1, sp = 0;
-};
+// The view of g's eye, taken again only when the eye has moved since the last
+// call (drawing calls this for every segment).
+const View& frameView(Game& g);
 
 // World point to camera space: x right, y up, z depth (metres).
-Vec3 camera(const Game& g, double x, double y, double z);
-inline Vec3 camera(const Game& g, const Vec3& p) {
+Vec3 camera(Game& g, double x, double y, double z);
+inline Vec3 camera(Game& g, const Vec3& p) {
   return camera(g, p.x, p.y, p.z);
 }
 
-struct ScreenPoint {
-  double x, y;
-};
 // Camera-space point (depth > 0, unchecked) to screen pixels.
 ScreenPoint project(const Game& g, const Vec3& c);
 

@@ -13,10 +13,10 @@ namespace game {
 std::string benchSector(uint32_t seed, int level, int iterations) {
   const int n = std::max(1, iterations);
   Game scratch;
-  scratch.campaignSeed = seed;
-  scratch.level = level;
-  scratch.W = 1280;
-  scratch.H = 720;
+  scratch.page.campaignSeed = seed;
+  scratch.run.level = level;
+  scratch.page.W = 1280;
+  scratch.page.H = 720;
 
   double start = host::nowMs();
   for (int i = 0; i < n; ++i) makeWorld(scratch);
@@ -24,7 +24,7 @@ std::string benchSector(uint32_t seed, int level, int iterations) {
 
   start = host::nowMs();
   for (int i = 0; i < n; ++i) {
-    scratch.combat.clear();
+    scratch.frame.combat.clear();
     renderCombat(scratch);
   }
   const double frameMs = (host::nowMs() - start) / n;
@@ -32,9 +32,9 @@ std::string benchSector(uint32_t seed, int level, int iterations) {
   const nlohmann::json j = {
       {"makeWorldMs", makeWorldMs},
       {"frameMs", frameMs},
-      {"segments", scratch.combat.countOf(DrawOp::LineTo)},
-      {"strokes", scratch.combat.countOf(DrawOp::Stroke)},
-      {"props", scratch.props.size()},
+      {"segments", scratch.frame.combat.countOf(DrawOp::LineTo)},
+      {"strokes", scratch.frame.combat.countOf(DrawOp::Stroke)},
+      {"props", scratch.sector.props.size()},
   };
   return j.dump();
 }

@@ -8,15 +8,16 @@
 #include "base/numeric.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "world/worlds.h"
 
 namespace game {
 
 uint32_t drawCampaignSeed(Game& g) {
-  return static_cast<uint32_t>(std::floor(g.playRng.next() * 4294967296.0));
+  return static_cast<uint32_t>(std::floor(g.page.playRng.next() * 4294967296.0));
 }
 
 void freshSeed(Game& g) {
-  g.campaignSeed = drawCampaignSeed(g);
+  g.page.campaignSeed = drawCampaignSeed(g);
   refreshChoice(g);
 }
 
@@ -42,30 +43,41 @@ int levelChoice(const std::string& field) {
   return static_cast<int>(clamp(std::floor(v), 1, TOTAL_LEVELS)) - 1;
 }
 
-int levelChoice(const Game&) {
-  return levelChoice(host::getValue("levelInput"));
+int levelChoice(const Game& g) {
+  return levelChoice(g.page.levelField);
 }
 
 std::string sectorLine(const Game& g, int index) {
   const World w = levelWorld(g, index);
   char seed[16];
-  std::snprintf(seed, sizeof seed, "%08X", g.campaignSeed);
+  std::snprintf(seed, sizeof seed, "%08X", g.page.campaignSeed);
   return w.name + " • " + w.zone + " | SEED " + seed;
 }
 
 void refreshChoice(Game& g) {
-  host::setText("levelInfo", sectorLine(g, levelChoice(g)));
+  setText(g.page.dom, "levelInfo", sectorLine(g, levelChoice(g)));
+}
+
+namespace {
+void writeLevelField(Game& g, const std::string& text) {
+  g.page.levelField = text;
+  host::setValue("levelInput", text);
+  refreshChoice(g);
+}
+}  // namespace
+
+void editLevelField(Game& g, const std::string& text) {
+  g.page.levelField = text;
+  refreshChoice(g);
 }
 
 void randomLevel(Game& g) {
   const int pick = 1 + static_cast<int>(std::floor(random(g) * TOTAL_LEVELS));
-  host::setValue("levelInput", std::to_string(pick));
-  refreshChoice(g);
+  writeLevelField(g, std::to_string(pick));
 }
 
 void commitLevelField(Game& g) {
-  host::setValue("levelInput", std::to_string(levelChoice(g) + 1));
-  refreshChoice(g);
+  writeLevelField(g, std::to_string(levelChoice(g) + 1));
 }
 
 }  // namespace game

@@ -7,10 +7,11 @@ namespace game {
 
 bool handleEvent(Game& g, const PageEvent& e) {
   if (e.type == "input" && e.target == "levelInput") {
-    refreshChoice(g);
+    editLevelField(g, e.value);
     return false;  // the field keeps its own editing
   }
   if (e.type == "change" && e.target == "levelInput") {
+    g.page.levelField = e.value;
     commitLevelField(g);
     return false;
   }

@@ -13,6 +13,9 @@ struct PageEvent {
   std::string key;      // KeyboardEvent.key, lower-cased; "" for other events
   double x = 0, y = 0;  // pointer position in the target; wheel: deltaY and deltaMode
   int flags = 0;
+  // Input and change events: the target's value ("" when it has none). The {}
+  // keeps events written as {type, target, key, x, y, flags} free of warnings.
+  std::string value{};
 };
 
 inline constexpr int EVENT_REPEAT = 1;

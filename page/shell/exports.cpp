@@ -3,17 +3,13 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "base/host.h"
 #include "game/game.h"
-#include "shell/bench.h"
-#include "shell/campaign.h"
 #include "shell/events.h"
-#include "shell/layout_digest.h"
 #include "shell/loop.h"
-#include "shell/probe.h"
+#include "shell/probe_query.h"
 
 namespace {
 game::Game& page() {
@@ -38,10 +34,6 @@ uint64_t cryptoSeed() {
   for (uint8_t b : bytes) seed = (seed << 8) | b;
   return seed;
 }
-
-uint32_t seedFrom(double n) {
-  return static_cast<uint32_t>(static_cast<int64_t>(n) & 0xFFFFFFFFll);
-}
 }  // namespace
 
 extern "C" {
@@ -59,28 +51,13 @@ EMSCRIPTEN_KEEPALIVE void game_resize() {
 }
 
 EMSCRIPTEN_KEEPALIVE int game_event(const char* type, const char* target, const char* key, double x,
-                                    double y, int flags) {
-  return game::handleEvent(page(), game::PageEvent{type, target, key, x, y, flags}) ? 1 : 0;
+                                    double y, int flags, const char* value) {
+  return game::handleEvent(page(), game::PageEvent{type, target, key, x, y, flags, value}) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* probe_state() {
-  return answer(game::probeState(page()));
-}
-
-EMSCRIPTEN_KEEPALIVE void probe_set_seed(double n) {
-  page().campaignSeed = seedFrom(n);
-  game::refreshChoice(page());
-}
-
-EMSCRIPTEN_KEEPALIVE const char* probe_layout_digest(double seed, int level, int centauri) {
-  return answer(game::layoutDigestFor(seedFrom(seed), level, centauri != 0));
-}
-
-EMSCRIPTEN_KEEPALIVE const char* probe_level_world(double seed, int index) {
-  return answer(game::worldJson(game::levelWorld(seedFrom(seed), index)));
-}
-
-EMSCRIPTEN_KEEPALIVE const char* probe_bench_sector(double seed, int level, int iterations) {
-  return answer(game::benchSector(seedFrom(seed), level, iterations));
+// The probe: one query by name with its arguments as a JSON array; the answer is
+// JSON text ("null" when refused) that lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* probe_query(const char* name, const char* argsJson) {
+  return answer(game::probeQuery(page(), name, argsJson));
 }
 }

@@ -57,7 +57,7 @@ void addMesh(Canon& c, const MeshPtr& m) {
 }
 
 void addProps(Canon& c, const Game& g) {
-  for (const Prop& o : g.props) {
+  for (const Prop& o : g.sector.props) {
     c.tag("prop").str(propTypeName(o.type)).num(o.x).num(o.z).num(o.r).num(o.a).num(o.sz);
     c.num(o.hp).num(o.ta).num(o.cool).num(o.y);
     c.num(o.h).num(o.phase).num(o.onTime).num(o.offTime).whole(o.coverKind);
@@ -67,13 +67,17 @@ void addProps(Canon& c, const Game& g) {
 }
 
 void addFoes(Canon& c, const Game& g) {
-  for (const Foe& f : g.foes) {
+  for (const Foe& f : g.sector.foes) {
     c.tag("foe").str(classFor(f.cls).key).num(f.x).num(f.z).num(f.a).num(f.hp).num(f.r).num(f.cool);
     c.whole(static_cast<int64_t>(f.parts.size()));
     for (const MeshPtr& part : f.parts) addMesh(c, part);
     c.end();
   }
-  c.tag("reserve").whole(g.sectorTotal).whole(g.reserve).num(g.nextReinforcement - g.clock).end();
+  c.tag("reserve")
+      .whole(g.sector.sectorTotal)
+      .whole(g.sector.reserve)
+      .num(g.sector.nextReinforcement - g.run.clock)
+      .end();
 }
 
 void addGround(Canon& c, const Terrain& t) {
@@ -89,26 +93,45 @@ void addGround(Canon& c, const Terrain& t) {
     c.end();
   }
   for (const Feature& q : t.features)
-    c.tag("feature").str(q.type).num(q.x).num(q.z).num(q.sz).num(q.a).str(q.col).end();
+    c.tag("feature")
+        .str(featureKindName(q.type))
+        .num(q.x)
+        .num(q.z)
+        .num(q.sz)
+        .num(q.a)
+        .str(cssColor(q.col))
+        .end();
   for (const Special& q : t.specials) {
-    c.tag("special").str(q.type).num(q.x).num(q.z).num(q.a).num(q.r).num(q.sz).num(q.phase);
-    c.str(q.col).end();
+    c.tag("special")
+        .str(specialKindName(q.type))
+        .num(q.x)
+        .num(q.z)
+        .num(q.a)
+        .num(q.r)
+        .num(q.sz)
+        .num(q.phase);
+    c.str(cssColor(q.col)).end();
   }
 }
 
 void addBackdrop(Canon& c, const Game& g) {
-  for (const Star& s : g.stars) c.tag("star").num(s.azimuth).num(s.height).num(s.brightness).end();
-  for (const std::vector<double>& layer : g.ridges) {
+  for (const Star& s : g.sector.stars)
+    c.tag("star").num(s.azimuth).num(s.height).num(s.brightness).end();
+  for (const std::vector<double>& layer : g.sector.ridges) {
     c.tag("skyline");
     for (double h : layer) c.num(h);
     c.end();
   }
-  for (const SkyBody& b : g.planets) {
+  for (const SkyBody& b : g.sector.planets) {
     c.tag("body").num(b.a).num(b.y).num(b.r).num(b.tilt).whole(b.rings).num(b.distance);
-    c.str(b.color).whole(b.moon).whole(b.parent).end();
+    c.str(cssColor(b.color)).whole(b.moon).whole(b.parent).end();
   }
   // Timers relative to the build time, so a sector built later digests the same.
-  c.tag("due").num(g.meteorDue - g.clock).num(g.ufoDue - g.clock).num(g.landerDue - g.clock).end();
+  c.tag("due")
+      .num(g.sector.meteorDue - g.run.clock)
+      .num(g.sector.ufoDue - g.run.clock)
+      .num(g.sector.landerDue - g.run.clock)
+      .end();
 }
 
 uint64_t fnv1a64(const std::string& text) {
@@ -124,7 +147,7 @@ uint64_t fnv1a64(const std::string& text) {
 
 std::string layoutDigest(const Game& g) {
   Canon c;
-  addGround(c, g.terrain);
+  addGround(c, g.sector.terrain);
   addProps(c, g);
   addFoes(c, g);
   addBackdrop(c, g);
@@ -135,9 +158,9 @@ std::string layoutDigest(const Game& g) {
 
 std::string layoutDigestFor(uint32_t seed, int level, bool centauri) {
   Game scratch;
-  scratch.campaignSeed = seed;
-  scratch.level = level;
-  scratch.premium = centauri;
+  scratch.page.campaignSeed = seed;
+  scratch.run.level = level;
+  scratch.run.premium = centauri;
   makeWorld(scratch);
   return layoutDigest(scratch);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/draw_list.h"
 #include "base/host.h"
 #include "base/numeric.h"
 #include "combat/vehicles.h"
@@ -21,9 +22,9 @@ constexpr double SHAKE_DECAY = 3.1;
 constexpr double LASER_HEAT_DECAY = 19;
 
 void submitCombatView(Game& g) {
-  g.combat.clear();
+  DrawList& list = g.frame.combat;
+  list.clear();
   renderCombat(g);
-  const DrawList& list = g.combat;
   host::drawCanvas("c", list.words().data(), list.words().size(), list.strings().data(),
                    list.strings().size());
 }
@@ -31,11 +32,51 @@ void submitCombatView(Game& g) {
 void decay(double& value, double amount) {
   value = std::fmax(0, value - amount);
 }
+
+void advanceClock(Game& g, double dt) {
+  decay(g.run.impactShake, SHAKE_DECAY * dt);
+  g.run.clock += dt;
+}
+
+void coolWeapons(Game& g, double dt) {
+  Player& p = g.sector.p;
+  decay(p.laserCool, dt);
+  decay(p.laserHeat, LASER_HEAT_DECAY * dt);
+  decay(g.run.flash, dt);
+  decay(p.cool, dt);
+  decay(p.mcool, dt);
+}
+
+void bringReinforcements(Game& g, double) {
+  updateReinforcements(g);
+}
+
+void signalCovers(Game& g, double) {
+  g.sector.coverAlert = updateCoverSignals(g);
+}
+
+// One simulation step, in an order the subsystems rely on. A new system adds
+// one row in its place: replay capture and sight smoothing first; devices,
+// beacons and sky transients before the timers; hazards after them; the drive,
+// portals and supply after the reinforcements; lock and held fire after the
+// cover signals; then vehicles, turrets and the threat monitor, shots,
+// missiles, debris, and last the sector-clear test.
+struct Step {
+  const char* name;
+  void (*run)(Game&, double dt);
+};
+constexpr Step STEPS[] = {
+    {"clock", advanceClock},
+    {"weapon timers", coolWeapons},
+    {"reinforcements", bringReinforcements},
+    {"cover signals", signalCovers},
+};
+
 }  // namespace
 
 void startUp(Game& g, uint64_t playSeed) {
-  g.playRng.seed(playSeed);
-  g.campaignSeed = drawCampaignSeed(g);
+  g.page.playRng.seed(playSeed);
+  g.page.campaignSeed = drawCampaignSeed(g);
   resize(g);
   enterDemo(g);
   refreshChoice(g);
@@ -45,71 +86,57 @@ void resize(Game& g) {
   double w = 0, h = 0;
   host::canvasCssSize("c", &w, &h);
   if (w > 0 && h > 0) {
-    g.W = w;
-    g.H = h;
+    g.page.W = w;
+    g.page.H = h;
   }
   const double ratio = host::devicePixelRatio();
-  g.scale = std::fmin(ratio > 0 ? ratio : 1, MAX_SCALE);
-  host::setCanvasBacking("c", static_cast<int>(roundHalfUp(g.W * g.scale)),
-                         static_cast<int>(roundHalfUp(g.H * g.scale)));
+  g.page.scale = std::fmin(ratio > 0 ? ratio : 1, MAX_SCALE);
+  host::setCanvasBacking("c", static_cast<int>(roundHalfUp(g.page.W * g.page.scale)),
+                         static_cast<int>(roundHalfUp(g.page.H * g.page.scale)));
 }
 
 double frameStep(double t, double last) {
   const double gap = (t - last) / 1000;
-  return std::isnan(gap) ? 0 : std::fmin(MAX_FRAME_STEP, gap);
+  // Not a number, or a clock that went back: the world stands still this frame.
+  if (!(gap > 0)) return 0;
+  return std::fmin(MAX_FRAME_STEP, gap);
 }
 
 void frame(Game& g, double t) {
-  const double dt = frameStep(t, g.last);
-  g.last = t;
-  if (g.mode == Mode::Demo) {
-    if (!g.dead) update(g, dt);
-    if (g.dead || g.clock > DEMO_RUN_SECONDS) reset(g, randomSector(g));
-  } else if (g.mode == Mode::Play && !g.paused && !g.dead && host::isHidden("scoreEntry")) {
+  const double dt = frameStep(t, g.page.last);
+  if (std::isfinite(t)) g.page.last = t;
+  if (g.page.mode == Mode::Demo) {
+    if (!g.run.dead) update(g, dt);
+    if (g.run.dead || g.run.clock > DEMO_RUN_SECONDS) reset(g, randomSector(g));
+  } else if (g.page.mode == Mode::Play && !g.run.paused && !g.run.dead && !g.page.scoreDialogOpen) {
     update(g, dt);
   }
   submitCombatView(g);
-  ++g.frames;
+  ++g.page.frames;
 }
 
 void update(Game& g, double dt) {
-  decay(g.impactShake, SHAKE_DECAY * dt);
-  g.clock += dt;
-  decay(g.p.laserCool, dt);
-  decay(g.p.laserHeat, LASER_HEAT_DECAY * dt);
-  decay(g.flash, dt);
-  decay(g.p.cool, dt);
-  decay(g.p.mcool, dt);
-  updateReinforcements(g);
-  updateCoverSignals(g);
+  for (const Step& step : STEPS) {
+    step.run(g, dt);
+    if (g.run.dead) return;  // the rest of the step waits for the next run
+  }
 }
 
 void reset(Game& g, double start) {
-  g.premium = false;
-  g.premiumDue = rand(g, 185, 275);
-  g.impactShake = 0;
-  g.weapon = "cannon";
-  g.zoom = false;
-  g.trackPhase = {0, 0};
-  g.level = static_cast<int>(clamp(std::floor(start), 0, TOTAL_LEVELS - 1));
-  g.victory = false;
-  g.driveLoad = 0;
-  g.p = Player{};
-  g.score = 0;
-  g.paused = false;
-  g.dead = false;
-  g.intermission = 0;
-  g.flash = 0;
-  g.clock = 0;
+  Run run;
+  run.premiumDue = rand(g, 185, 275);
+  run.level = static_cast<int>(clamp(std::floor(start), 0, TOTAL_LEVELS - 1));
+  g.run = std::move(run);
+  g.sector.p = Player{};
   makeWorld(g);
-  host::setText("pause", "II [P]");
+  setText(g.page.dom, "pause", "II [P]");
 }
 
 void pause(Game& g) {
-  if (g.mode != Mode::Play || g.dead) return;
-  g.paused = !g.paused;
+  if (g.page.mode != Mode::Play || g.run.dead) return;
+  g.run.paused = !g.run.paused;
   clearFireInput(g);
-  host::setText("pause", g.paused ? "▶ [P]" : "II [P]");
+  setText(g.page.dom, "pause", g.run.paused ? "▶ [P]" : "II [P]");
 }
 
 int randomSector(Game& g) {
@@ -117,10 +144,10 @@ int randomSector(Game& g) {
 }
 
 void enterDemo(Game& g) {
-  g.mode = Mode::Demo;
-  host::setClass("game", "menuMode", true);
-  host::setClass("game", "introMode", false);
-  host::setClass("game", "warpMode", false);
+  g.page.mode = Mode::Demo;
+  setClass(g.page.dom, "game", "menuMode", true);
+  setClass(g.page.dom, "game", "introMode", false);
+  setClass(g.page.dom, "game", "warpMode", false);
   reset(g, randomSector(g));
 }
 

@@ -15,66 +15,36 @@ namespace {
 
 constexpr double BANNER_SECONDS = 5;
 
-// Per-sector state of the other subsystems that exists so far.
-void resetSectorState(Game& g) {
-  g.coverSignalAt = g.clock;  // an opening cover may be announced at once
-}
-
-void resetPlayerForSector(Game& g) {
-  Player& p = g.p;
-  p.lift = 0;
-  p.liftV = 0;
-  p.airborne = false;
-  p.groundRise = 0;
-  p.jumpBase = 0;
-  p.lastJumpHill = -1;
-  p.laserHeat = 0;
-  p.laserCool = 0;
-  p.laserReady = false;
-  p.laserInstalledAt = NEVER;
-  g.weapon = "cannon";
-  g.zoom = false;
+// A fresh sector record: only the armour carries over from the last sector.
+void startFreshSector(Game& g) {
+  Sector fresh;
+  fresh.p.hp = g.sector.p.hp;
+  fresh.coverSignalAt = g.run.clock;  // an opening cover may be announced at once
+  g.sector = std::move(fresh);
 }
 
 void drawFirstHazardTimes(Game& g) {
   const double meteor = rand(g, 16, 28);
-  g.meteorDue = g.clock + meteor;
+  g.sector.meteorDue = g.run.clock + meteor;
   const double ufo = rand(g, 8, 15);
-  g.ufoDue = g.clock + ufo;
+  g.sector.ufoDue = g.run.clock + ufo;
   const double lander = rand(g, 24, 42);
-  g.landerDue = g.clock + lander;
+  g.sector.landerDue = g.run.clock + lander;
 }
 
 void showSectorBanner(Game& g, const World& w) {
-  g.ufoLine.text = "SECTOR " + std::to_string(g.level + 1) + " / " + std::to_string(TOTAL_LEVELS) +
-                   " • " + w.name;
-  g.ufoLine.until = g.clock + BANNER_SECONDS;
-  g.meteorLine = MessageLine{};
-}
-
-void placePlayerAtStart(Game& g) {
-  g.p.x = 0;
-  g.p.z = 0;
-  g.p.a = 0;
-  g.p.speed = 0;
-  g.p.cool = 0;
-  g.p.mcool = 0;
-  g.p.ammo = 5;
-  g.intermission = 0;
+  g.sector.ufoLine.text = "SECTOR " + std::to_string(g.run.level + 1) + " / " +
+                          std::to_string(TOTAL_LEVELS) + " • " + w.name;
+  g.sector.ufoLine.until = g.run.clock + BANNER_SECONDS;
+  g.sector.meteorLine = MessageLine{};
 }
 
 // Everything drawn from the sector's layout stream, in the order that makes a
 // campaign's sectors repeat exactly.
 void buildLayout(Game& g) {
-  const World w = g.premium ? centauriWorld() : levelWorld(g, g.level);
-  resetPlayerForSector(g);
+  const World w = g.run.premium ? centauriWorld() : levelWorld(g, g.run.level);
   drawFirstHazardTimes(g);
   showSectorBanner(g, w);
-  g.foes.clear();
-  g.props.clear();
-  g.shots.clear();
-  g.fx.clear();
-  placePlayerAtStart(g);
   makeBackdrop(g, w);
   layGround(g, w);
   spawn(g);
@@ -83,11 +53,11 @@ void buildLayout(Game& g) {
 }  // namespace
 
 void makeWorld(Game& g) {
-  resetSectorState(g);
-  g.generationRng = seeded(layoutSeed(g.campaignSeed, g.level));
+  startFreshSector(g);
+  g.page.generationRng = seeded(layoutSeed(g.page.campaignSeed, g.run.level));
   buildLayout(g);
   makeTerrainHills(g);
-  g.generationRng.reset();
+  g.page.generationRng.reset();
   // Portal and supply timers (unseeded) and the mission voice clip join here
   // once those subsystems exist.
 }

@@ -6,7 +6,7 @@ namespace game {
 
 struct Game;
 
-// Builds the sector for g.level and g.premium from the campaign seed.
+// Builds the sector for g.run.level and g.run.premium from the campaign seed.
 void makeWorld(Game& g);
 
 }  // namespace game

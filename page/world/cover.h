@@ -5,21 +5,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "world/types.h"
+
 namespace game {
 
 struct Game;
-struct Prop;
 
 // The sector's cover blocks (part of building a sector).
 void addCovers(Game& g);
-// 0 shielding, 1 warning, 2 open; 0 for anything that is not a cover.
-int coverState(const Game& g, const Prop& o);
+// Where a cover block is in its cycle; Shielding for anything that is not a cover.
+CoverState coverState(const Game& g, const Prop& o);
 bool protects(const Game& g, const Prop& o);
 // The cover that just opened near the player and earned an alert this step.
-struct CoverSignal {
-  uint32_t id;
-  double pan;  // sin(bearing to the cover - heading): -1 left .. 1 right
-};
 std::optional<CoverSignal> updateCoverSignals(Game& g);
 
 }  // namespace game

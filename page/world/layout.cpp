@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
 #include "game/random.h"
@@ -24,16 +25,16 @@ constexpr int SKY_BODIES = 4;
 constexpr double WRECK_LIMIT = 182;
 
 bool hasParent(const World& w) {
-  return !w.parent.empty();
+  return w.parent != ParentBody::None;
 }
 
 void makeStars(Game& g) {
-  g.stars.clear();
+  g.sector.stars.clear();
   for (int i = 0; i < STAR_COUNT; ++i) {
     const double azimuth = rand(g, 0, TAU);
     const double height = rand(g, .02, .43);
     const double brightness = rand(g, .3, 1);
-    g.stars.push_back({azimuth, height, brightness});
+    g.sector.stars.push_back({azimuth, height, brightness});
   }
 }
 
@@ -41,20 +42,20 @@ void makeRidgeBackdrop(Game& g, double relief) {
   for (int j = 0; j < RIDGE_LAYERS; ++j) {
     const double phase1 = rand(g, 0, TAU);
     const double phase2 = rand(g, 0, TAU);
-    std::vector<double>& layer = g.ridges[static_cast<std::size_t>(j)];
+    std::vector<double>& layer = g.sector.ridges[static_cast<std::size_t>(j)];
     layer.clear();
     for (int i = 0; i < RIDGE_SAMPLES; ++i) {
       const double a = TAU * i / RIDGE_SAMPLES;
       const double jitter = rand(g, 0, 5);
       const double wave =
-          8 + 7 * std::sin(a * (3 + j) + phase1) + 5 * std::sin(a * (9 + 2 * j) + phase2);
+          8 + 7 * math::sin(a * (3 + j) + phase1) + 5 * math::sin(a * (9 + 2 * j) + phase2);
       layer.push_back((wave + jitter) * (1 + .35 * j) * relief);
     }
   }
 }
 
 SkyBody drawSkyBody(Game& g, const World& w, double base, int i) {
-  const bool saturn = w.name == "SATURN";
+  const bool saturn = w.id == WorldId::Saturn;
   SkyBody b;
   const double spread = rand(g, -.2, .2);
   b.a = base + i * PI / 2 + spread;
@@ -65,50 +66,50 @@ SkyBody drawSkyBody(Game& g, const World& w, double base, int i) {
   if (i == 0) b.rings = true;
   if (saturn && i == 1) b.rings = random(g) < .25;
   b.distance = saturn && i == 0 ? rand(g, 1800, 2600) : rand(g, 1400, 3000);
-  b.color = i % 2 == 1 ? "#39794b" : "#4da75a";
+  b.color = i % 2 == 1 ? hex(0x39794b) : hex(0x4da75a);
   b.moon = random(g) < .8;
   return b;
 }
 
 // Saturn's own rings fill its sky; a moon world's parent body hangs over it.
 void stageLeadBody(SkyBody& b, const World& w, double base) {
-  if (w.name == "SATURN") {
+  if (w.id == WorldId::Saturn) {
     b.a = base + .52;
     b.y = .235;
     b.r = std::fmax(b.r, .118);
     b.tilt = -.28;
     b.rings = true;
     b.distance = 2200;
-    b.color = "#8fd59d";
+    b.color = hex(0x8fd59d);
   }
   if (hasParent(w)) {
     b.a = base + .20;
     b.y = .25;
     b.r = w.parentRadius;
     b.color = w.parentColor;
-    b.rings = w.parent == "SATURN";
+    b.rings = w.parent == ParentBody::Saturn;
     b.moon = false;
     b.parent = true;
   }
 }
 
 void makeSkyBodies(Game& g, const World& w) {
-  g.planets.clear();
+  g.sector.planets.clear();
   const double base = rand(g, -.32, .32);
-  for (int i = 0; i < SKY_BODIES; ++i) g.planets.push_back(drawSkyBody(g, w, base, i));
-  stageLeadBody(g.planets[0], w, base);
+  for (int i = 0; i < SKY_BODIES; ++i) g.sector.planets.push_back(drawSkyBody(g, w, base, i));
+  stageLeadBody(g.sector.planets[0], w, base);
 }
 
 void startTerrain(Game& g, const World& w) {
-  g.terrain = Terrain{};
-  g.terrain.name = w.name + " • " + w.zone;
-  g.terrain.world = w;
-  g.hasTerrain = true;
+  g.sector.terrain = Terrain{};
+  g.sector.terrain.name = w.name + " • " + w.zone;
+  g.sector.terrain.world = w;
+  g.sector.built = true;
 }
 
 PropType obstacleKind(const World& w, double u) {
   // "pyr" worlds place rocks; only cube worlds get blocks, and only part of the time.
-  if (u < .55 && w.shape == "cube") return PropType::Cube;
+  if (u < .55 && w.shape == WorldShape::Cube) return PropType::Cube;
   return PropType::Rock;
 }
 
@@ -122,24 +123,24 @@ void placeRocks(Game& g, const World& w) {
     o.sz = sz;
     o.a = a;
     o.model = rockMesh(g);
-    g.props.push_back(std::move(o));
+    g.sector.props.push_back(std::move(o));
   }
 }
 
 void placeFeatures(Game& g, const World& w) {
-  const std::vector<std::string> pool = featurePoolFor(w);
+  const std::vector<FeatureKind> pool = featurePoolFor(w);
   for (int i = 0; i < w.features; ++i) {
     const GroundPoint at = spot(g, 14, 190);
     const auto pick = static_cast<std::size_t>(std::floor(random(g) * pool.size()));
-    const std::string& type = pool[std::min(pick, pool.size() - 1)];
+    const FeatureKind type = pool[std::min(pick, pool.size() - 1)];
     double sz = rand(g, .78, 1.55);
-    if (type == "spire") sz *= .86;
+    if (type == FeatureKind::Spire) sz *= .86;
     const double a = rand(g, 0, TAU);
-    g.terrain.features.push_back({at.x, at.z, type, sz, a, w.featureColor});
+    g.sector.terrain.features.push_back({at.x, at.z, type, sz, a, w.featureColor});
   }
 }
 
-Special landmark(const char* type, double x, double z) {
+Special landmark(SpecialKind type, double x, double z) {
   Special s;
   s.type = type;
   s.x = x;
@@ -148,13 +149,13 @@ Special landmark(const char* type, double x, double z) {
 }
 
 bool wantsVolcano(Game& g, const World& w) {
-  if (w.name == "IO") return true;
+  if (w.id == WorldId::Io) return true;
   if (hasParent(w)) return false;
   return random(g) < .82;
 }
 
 bool wantsGeyser(Game& g, const World& w) {
-  if (w.name == "ENCELADUS" || w.name == "TRITON" || w.name == "EUROPA") return true;
+  if (w.id == WorldId::Enceladus || w.id == WorldId::Triton || w.id == WorldId::Europa) return true;
   if (hasParent(w)) return false;
   return random(g) < .7;
 }
@@ -162,32 +163,32 @@ bool wantsGeyser(Game& g, const World& w) {
 void placeLandmarks(Game& g, const World& w) {
   if (wantsVolcano(g, w)) {
     const GroundPoint at = spot(g, 88, 160);
-    Special s = landmark("volcano", at.x, at.z);
+    Special s = landmark(SpecialKind::Volcano, at.x, at.z);
     s.r = rand(g, 10, 16);
     s.a = rand(g, 0, TAU);
-    s.col = "#7acb78";
-    g.terrain.specials.push_back(s);
+    s.col = hex(0x7acb78);
+    g.sector.terrain.specials.push_back(s);
   }
   if (wantsGeyser(g, w)) {
     const GroundPoint at = spot(g, 75, 175);
-    Special s = landmark("geyser", at.x, at.z);
+    Special s = landmark(SpecialKind::Geyser, at.x, at.z);
     s.r = 2.4;
     s.a = rand(g, 0, TAU);
     s.phase = rand(g, 0, TAU);
-    s.col = "#9bf8c2";
-    g.terrain.specials.push_back(s);
+    s.col = hex(0x9bf8c2);
+    g.sector.terrain.specials.push_back(s);
   }
   if (random(g) < .62) {
     const double bearing = rand(g, 0, TAU);
     const double distance = rand(g, 118, 178);
-    const double x = clamp(g.p.x + std::sin(bearing) * distance, -WRECK_LIMIT, WRECK_LIMIT);
-    const double z = clamp(g.p.z + std::cos(bearing) * distance, -WRECK_LIMIT, WRECK_LIMIT);
-    Special s = landmark("wreck", x, z);
+    const double x = clamp(g.sector.p.x + math::sin(bearing) * distance, -WRECK_LIMIT, WRECK_LIMIT);
+    const double z = clamp(g.sector.p.z + math::cos(bearing) * distance, -WRECK_LIMIT, WRECK_LIMIT);
+    Special s = landmark(SpecialKind::Wreck, x, z);
     s.r = 8;
     s.a = rand(g, 0, TAU);
     s.sz = rand(g, .95, 1.35);
-    s.col = "#86d88e";
-    g.terrain.specials.push_back(s);
+    s.col = hex(0x86d88e);
+    g.sector.terrain.specials.push_back(s);
   }
 }
 
@@ -202,12 +203,12 @@ void placeTurrets(Game& g, const World& w) {
     t.a = rand(g, 0, TAU);
     t.ta = rand(g, 0, TAU);
     t.cool = rand(g, 8, 18);
-    g.props.push_back(std::move(t));
+    g.sector.props.push_back(std::move(t));
   }
 }
 
 void placeCraters(Game& g, const World& w) {
-  const double maxRadius = w.name == "MERCURY" ? 18 : 13;
+  const double maxRadius = w.id == WorldId::Mercury ? 18 : 13;
   for (int i = 0; i < w.craters; ++i) {
     const GroundPoint at = spot(g, 15, 190);
     const double r = rand(g, 4, maxRadius);
@@ -219,7 +220,7 @@ void placeCraters(Game& g, const World& w) {
     c.r = r;
     c.phase = phase;
     c.n = n;
-    g.terrain.craters.push_back(c);
+    g.sector.terrain.craters.push_back(c);
   }
 }
 
@@ -229,23 +230,36 @@ void placeRidgeRocks(Game& g, const World& w) {
     const double a = rand(g, 0, TAU);
     const double sz = rand(g, 3, 8);
     MeshPtr model = rockMesh(g);
-    g.terrain.ridges.push_back({at.x, at.z, a, sz, std::move(model)});
+    g.sector.terrain.ridges.push_back({at.x, at.z, a, sz, std::move(model)});
   }
 }
 
 }  // namespace
 
-std::vector<std::string> featurePoolFor(const World& w) {
-  if (w.name == "VENUS") return {"slab", "spire", "spireLow", "arch", "fin"};
-  if (w.name == "MERCURY") return {"slab", "slab", "arch", "pod"};
-  if (w.name == "EARTH") return {"mesa", "arch", "pod", "slab", "stoneTree"};
-  if (w.name == "MARS") return {"slab", "fin", "mesa", "arch", "stoneTree"};
-  if (w.name == "JUPITER") return {"platform", "pod", "arch"};
-  if (w.name == "SATURN") return {"crystal", "pod", "arch"};
-  if (w.name == "URANUS") return {"crystal", "fin", "pod", "stoneTree", "platform"};
-  if (w.name == "NEPTUNE") return {"crystal", "fin", "arch", "pod", "stoneTree"};
-  if (w.name == "PLUTO") return {"stoneTree", "slab", "spireLow"};
-  return {w.feature.empty() ? std::string("slab") : w.feature};
+std::vector<FeatureKind> featurePoolFor(const World& w) {
+  using F = FeatureKind;
+  switch (w.id) {
+    case WorldId::Venus:
+      return {F::Slab, F::Spire, F::SpireLow, F::Arch, F::Fin};
+    case WorldId::Mercury:
+      return {F::Slab, F::Slab, F::Arch, F::Pod};
+    case WorldId::Earth:
+      return {F::Mesa, F::Arch, F::Pod, F::Slab, F::StoneTree};
+    case WorldId::Mars:
+      return {F::Slab, F::Fin, F::Mesa, F::Arch, F::StoneTree};
+    case WorldId::Jupiter:
+      return {F::Platform, F::Pod, F::Arch};
+    case WorldId::Saturn:
+      return {F::Crystal, F::Pod, F::Arch};
+    case WorldId::Uranus:
+      return {F::Crystal, F::Fin, F::Pod, F::StoneTree, F::Platform};
+    case WorldId::Neptune:
+      return {F::Crystal, F::Fin, F::Arch, F::Pod, F::StoneTree};
+    case WorldId::Pluto:
+      return {F::StoneTree, F::Slab, F::SpireLow};
+    default:
+      return {w.feature};
+  }
 }
 
 void makeBackdrop(Game& g, const World& w) {

@@ -2,16 +2,16 @@
 // the order that makes a campaign's sectors repeat exactly.
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "world/types.h"
 
 namespace game {
 
 struct Game;
-struct World;
 
 // The feature kinds a world picks from; a doubled entry doubles its chance.
-std::vector<std::string> featurePoolFor(const World& w);
+std::vector<FeatureKind> featurePoolFor(const World& w);
 // Stars, the skyline ridges and the bodies in the sky.
 void makeBackdrop(Game& g, const World& w);
 // The terrain record, then rocks, features, landmarks, turrets, craters,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "base/shapes.h"
 #include "game/random.h"
@@ -31,7 +32,7 @@ MeshPtr rockMesh(Game& g) {
   for (std::size_t i = 0; i < n; ++i) {
     const double angle = static_cast<double>(i) * TAU / static_cast<double>(n);
     const double r = rand(g, .65, 1.3);
-    v.push_back({std::cos(angle) * r, 0, std::sin(angle) * r});
+    v.push_back({math::cos(angle) * r, 0, math::sin(angle) * r});
   }
   for (std::size_t i = 0; i < n; ++i) {
     const Vec3 base = v[i];
@@ -57,11 +58,11 @@ MeshPtr coverMesh(int kind, double r, double h) {
   std::vector<Vec3> v;
   for (int i = 0; i < n; ++i) {
     const double angle = TAU * i / n + PI / 4;
-    v.push_back({std::cos(angle) * r, 0, std::sin(angle) * r});
+    v.push_back({math::cos(angle) * r, 0, math::sin(angle) * r});
   }
   for (int i = 0; i < n; ++i) {
     const double angle = TAU * i / n + PI / 4;
-    v.push_back({std::cos(angle) * topR, h, std::sin(angle) * topR});
+    v.push_back({math::cos(angle) * topR, h, math::sin(angle) * topR});
   }
   EdgeList e;
   for (int i = 0; i < n; ++i) {

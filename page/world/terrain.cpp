@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
 #include "game/random.h"
@@ -28,9 +29,9 @@ double bump(const Hill& q, double x, double z) {
   const double dx = x - q.x, dz = z - q.z;
   // Most samples lie far from every hill: skip the costly distance for them.
   if (std::fabs(dx) >= q.r || std::fabs(dz) >= q.r) return 0;
-  const double d = std::hypot(dx, dz);
+  const double d = math::hypot(dx, dz);
   if (d >= q.r) return 0;
-  return q.h * .5 * (1 + std::cos(PI * d / q.r));
+  return q.h * .5 * (1 + math::cos(PI * d / q.r));
 }
 
 // Horizontal distance from (px, pz) to the segment a->b.
@@ -39,11 +40,11 @@ double segmentDistance(double px, double pz, double ax, double az, double bx, do
   const double len2 = dx * dx + dz * dz;
   double t = len2 > 0 ? ((px - ax) * dx + (pz - az) * dz) / len2 : 0;
   t = clamp(t, 0, 1);
-  return std::hypot(px - (ax + dx * t), pz - (az + dz * t));
+  return math::hypot(px - (ax + dx * t), pz - (az + dz * t));
 }
 
 bool segmentNearHills(const Game& g, double ax, double az, double bx, double bz) {
-  for (const Hill& q : g.terrain.hills)
+  for (const Hill& q : g.sector.terrain.hills)
     if (segmentDistance(q.x, q.z, ax, az, bx, bz) < q.r) return true;
   return false;
 }
@@ -82,23 +83,23 @@ void addKeepOut(std::vector<KeepOut>& out, double x, double z, double r) {
 
 std::vector<KeepOut> fixedObjects(const Game& g) {
   std::vector<KeepOut> out;
-  for (const Prop& q : g.props) addKeepOut(out, q.x, q.z, q.r);
+  for (const Prop& q : g.sector.props) addKeepOut(out, q.x, q.z, q.r);
   // Ridges and features have no radius: their size stands in for one.
-  for (const RidgeRock& q : g.terrain.ridges) addKeepOut(out, q.x, q.z, 2.8 * q.sz);
-  for (const Feature& q : g.terrain.features) addKeepOut(out, q.x, q.z, 2.8 * q.sz);
-  for (const Special& q : g.terrain.specials) addKeepOut(out, q.x, q.z, q.r);
-  for (const Crater& q : g.terrain.craters) addKeepOut(out, q.x, q.z, q.r);
+  for (const RidgeRock& q : g.sector.terrain.ridges) addKeepOut(out, q.x, q.z, 2.8 * q.sz);
+  for (const Feature& q : g.sector.terrain.features) addKeepOut(out, q.x, q.z, 2.8 * q.sz);
+  for (const Special& q : g.sector.terrain.specials) addKeepOut(out, q.x, q.z, q.r);
+  for (const Crater& q : g.sector.terrain.craters) addKeepOut(out, q.x, q.z, q.r);
   return out;
 }
 
 bool hillFits(const Game& g, const std::vector<KeepOut>& fixed, const Hill& c) {
-  if (std::hypot(c.x, c.z) < c.r + 8) return false;  // the start stays flat
+  if (math::hypot(c.x, c.z) < c.r + 8) return false;  // the start stays flat
   if (std::fabs(c.x) > FIELD_PLACEMENT - c.r || std::fabs(c.z) > FIELD_PLACEMENT - c.r)
     return false;
-  for (const Hill& q : g.terrain.hills)
-    if (std::hypot(c.x - q.x, c.z - q.z) < q.r + c.r + 4) return false;
+  for (const Hill& q : g.sector.terrain.hills)
+    if (math::hypot(c.x - q.x, c.z - q.z) < q.r + c.r + 4) return false;
   for (const KeepOut& q : fixed)
-    if (std::hypot(c.x - q.x, c.z - q.z) < c.r + q.reach + 2) return false;
+    if (math::hypot(c.x - q.x, c.z - q.z) < c.r + q.reach + 2) return false;
   return true;
 }
 
@@ -107,10 +108,10 @@ void placeStartHill(Game& g, const std::vector<KeepOut>& fixed) {
   for (int k = 0; k < START_HILL_ATTEMPTS; ++k) {
     const double swing = std::ceil(k / 2.0) * START_HILL_SWING;
     const double angle = k % 2 == 1 ? swing : -swing;
-    const Hill c{std::sin(angle) * START_HILL_DISTANCE, std::cos(angle) * START_HILL_DISTANCE,
+    const Hill c{math::sin(angle) * START_HILL_DISTANCE, math::cos(angle) * START_HILL_DISTANCE,
                  START_HILL_R, START_HILL_H};
     if (hillFits(g, fixed, c)) {
-      g.terrain.hills.push_back(c);
+      g.sector.terrain.hills.push_back(c);
       return;
     }
   }
@@ -118,13 +119,13 @@ void placeStartHill(Game& g, const std::vector<KeepOut>& fixed) {
 
 void placeRandomHills(Game& g, const std::vector<KeepOut>& fixed, Mulberry32& stream) {
   for (int attempt = 0; attempt < HILL_ATTEMPTS; ++attempt) {
-    if (static_cast<int>(g.terrain.hills.size()) >= MAX_HILLS) return;
+    if (static_cast<int>(g.sector.terrain.hills.size()) >= MAX_HILLS) return;
     const double x = stream.next() * 352 - 176;
     const double z = stream.next() * 352 - 176;
     const double r = 9 + stream.next() * 8;
     const double h = 1.25 + stream.next() * 1.1;
     const Hill c{x, z, r, h};
-    if (hillFits(g, fixed, c)) g.terrain.hills.push_back(c);
+    if (hillFits(g, fixed, c)) g.sector.terrain.hills.push_back(c);
   }
 }
 
@@ -132,7 +133,7 @@ void placeRandomHills(Game& g, const std::vector<KeepOut>& fixed, Mulberry32& st
 
 double groundHeight(const Game& g, double x, double z) {
   double y = 0;
-  for (const Hill& q : g.terrain.hills) y += bump(q, x, z);
+  for (const Hill& q : g.sector.terrain.hills) y += bump(q, x, z);
   return y;
 }
 
@@ -140,7 +141,7 @@ double surfaceRayHit(const Game& g, double ax, double ay, double az, double bx, 
                      double bz) {
   if (!segmentNearHills(g, ax, az, bx, bz)) return INF;
   const Segment s{ax, ay, az, bx, by, bz};
-  const int n = std::max(1, static_cast<int>(std::ceil(std::hypot(bx - ax, bz - az) / RAY_STEP)));
+  const int n = std::max(1, static_cast<int>(std::ceil(math::hypot(bx - ax, bz - az) / RAY_STEP)));
   double previous = clearance(g, s, 0);
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(i) / n;
@@ -154,9 +155,9 @@ double surfaceRayHit(const Game& g, double ax, double ay, double az, double bx, 
 }
 
 void makeTerrainHills(Game& g) {
-  g.terrain.hills.clear();
+  g.sector.terrain.hills.clear();
   const std::vector<KeepOut> fixed = fixedObjects(g);
-  Mulberry32 stream = seeded(hillSeed(g.campaignSeed, g.level, g.premium));
+  Mulberry32 stream = seeded(hillSeed(g.page.campaignSeed, g.run.level, g.run.premium));
   placeStartHill(g, fixed);
   placeRandomHills(g, fixed, stream);
 }

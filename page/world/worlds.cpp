@@ -1,9 +1,8 @@
 #include "world/worlds.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 
 #include "base/numeric.h"
 #include "game/game.h"
@@ -13,10 +12,11 @@ namespace game {
 
 namespace {
 
-World planet(const char* name, const char* zone, int rocks, int craters, int ridges, double relief,
-             const char* shape, const char* feature, int features, const char* featureColor,
-             bool gas) {
+World planet(WorldId id, const char* name, const char* zone, int rocks, int craters, int ridges,
+             double relief, WorldShape shape, FeatureKind feature, int features, Color featureColor,
+             bool gas, Physics physics, Color tint) {
   World w;
+  w.id = id;
   w.name = name;
   w.zone = zone;
   w.rocks = rocks;
@@ -28,48 +28,21 @@ World planet(const char* name, const char* zone, int rocks, int craters, int rid
   w.features = features;
   w.featureColor = featureColor;
   w.gas = gas;
+  w.physics = physics;
+  w.tint = tint;
   return w;
 }
 
-World moon(const char* name, const char* zone, int rocks, int craters, int ridges, double relief,
-           const char* feature, const char* featureColor, const char* parent,
-           const char* parentColor, double parentRadius, bool ice) {
-  World w =
-      planet(name, zone, rocks, craters, ridges, relief, "rock", feature, 22, featureColor, false);
+World moon(WorldId id, const char* name, const char* zone, int rocks, int craters, int ridges,
+           double relief, FeatureKind feature, Color featureColor, ParentBody parent,
+           Color parentColor, double parentRadius, bool ice, Physics physics, Color tint) {
+  World w = planet(id, name, zone, rocks, craters, ridges, relief, WorldShape::Rock, feature, 22,
+                   featureColor, false, physics, tint);
   w.parent = parent;
   w.parentColor = parentColor;
   w.parentRadius = parentRadius;
   w.ice = ice;
   return w;
-}
-
-struct WorldFacts {
-  Physics physics;
-  const char* tint;
-};
-
-const std::map<std::string, WorldFacts>& worldFacts() {
-  static const std::map<std::string, WorldFacts> table = {
-      {"MERCURY", {{0.48, 1.08, 1.10}, "#8b8274"}},
-      {"VENUS", {{0.93, 0.96, 0.96}, "#b69a57"}},
-      {"EARTH", {{1, 1, 1}, "#67a87d"}},
-      {"MARS", {{0.52, 1.06, 1.08}, "#ba6658"}},
-      {"JUPITER", {{1.35, 0.90, 0.94}, "#b58a67"}},
-      {"SATURN", {{1.06, 0.98, 0.99}, "#c2ad73"}},
-      {"URANUS", {{0.90, 1.01, 1.02}, "#72bfc2"}},
-      {"NEPTUNE", {{1.14, 0.94, 0.97}, "#658fcd"}},
-      {"CENTAURI", {{0.72, 1.04, 1.06}, "#9c80c8"}},
-      {"MOON", {{0.165, 1.1, 1.083}, "#939fac"}},
-      {"IO", {{0.183, 1.098, 1.082}, "#c49b4e"}},
-      {"EUROPA", {{0.134, 1.104, 1.087}, "#8cb8e4"}},
-      {"GANYMEDE", {{0.146, 1.102, 1.085}, "#91a9be"}},
-      {"CALLISTO", {{0.126, 1.105, 1.087}, "#998b7e"}},
-      {"TITAN", {{0.138, 1.103, 1.086}, "#c39b60"}},
-      {"ENCELADUS", {{0.045, 1.119, 1.099}, "#9bd4e8"}},
-      {"TRITON", {{0.08, 1.11, 1.092}, "#8b9bda"}},
-      {"PLUTO", {{0.063, 1.112, 1.094}, "#a49ac7"}},
-  };
-  return table;
 }
 
 // Fisher-Yates from the top, as the campaign order has always been shuffled.
@@ -87,45 +60,57 @@ int scaled(int base, double factor) {
 }  // namespace
 
 const std::vector<World>& catalogue() {
+  using F = FeatureKind;
+  using P = ParentBody;
+  using S = WorldShape;
+  using W = WorldId;
   static const std::vector<World> worlds = {
-      planet("MERCURY", "CRATERED WASTELAND", 27, 32, 7, 0.75, "rock", "slab", 18, "#7fb06e",
-             false),
-      planet("VENUS", "VOLCANIC PLAINS", 38, 12, 14, 1.6, "pyr", "spire", 20, "#91d36b", false),
-      planet("EARTH", "MOUNTAIN VALLEY", 36, 8, 17, 1.85, "rock", "mesa", 16, "#76db8f", false),
-      planet("MARS", "BASALT CANYON", 43, 20, 12, 1.35, "rock", "slab", 24, "#94c072", false),
-      planet("JUPITER", "PLATFORM ABOVE THE CLOUDS", 24, 0, 7, 0.55, "cube", "platform", 14,
-             "#8cf0a1", true),
-      planet("SATURN", "PLATFORM BENEATH THE RINGS", 30, 0, 8, 0.65, "cube", "crystal", 18,
-             "#bdfcb4", true),
-      planet("URANUS", "ICY ATMOSPHERIC PLATFORM", 37, 0, 12, 1.1, "pyr", "crystal", 22, "#8ff5ea",
-             true),
-      planet("NEPTUNE", "STORM PLATFORM", 42, 0, 15, 1.8, "pyr", "crystal", 26, "#69d1d8", true),
-      moon("MOON", "LUNAR HIGHLANDS", 30, 46, 8, 0.95, "slab", "#b5c6cf", "EARTH", "#78b9ed", 0.23,
-           false),
-      moon("IO", "SULFUR VOLCANIC BASINS", 32, 18, 14, 1.3, "spire", "#e0af58", "JUPITER",
-           "#d9af75", 0.27, false),
-      moon("EUROPA", "FRACTURED ICE SHEET", 26, 10, 9, 0.65, "crystal", "#86cfe5", "JUPITER",
-           "#cfb88f", 0.25, true),
-      moon("GANYMEDE", "GROOVED ICE TERRAIN", 34, 25, 12, 1.1, "slab", "#98bccd", "JUPITER",
-           "#d5b78c", 0.23, true),
-      moon("CALLISTO", "ANCIENT IMPACT BASINS", 37, 44, 12, 1.2, "slab", "#b2afa3", "JUPITER",
-           "#d6ae81", 0.19, false),
-      moon("TITAN", "AMBER DUNES AND ICE", 27, 10, 16, 0.95, "mesa", "#dab879", "SATURN", "#e0cd98",
-           0.19, false),
-      moon("ENCELADUS", "ICE FRACTURES AND PLUMES", 22, 16, 8, 0.7, "crystal", "#b4e9f4", "SATURN",
-           "#d8c998", 0.24, true),
-      moon("TRITON", "FROZEN NITROGEN PLAINS", 28, 18, 10, 0.85, "crystal", "#aebde9", "NEPTUNE",
-           "#76a2ef", 0.22, true),
-      moon("PLUTO", "SPUTNIK ICE PLAINS", 35, 24, 17, 1.65, "crystal", "#c6b3d9", "CHARON",
-           "#aaa8bd", 0.12, true),
+      planet(W::Mercury, "MERCURY", "CRATERED WASTELAND", 27, 32, 7, 0.75, S::Rock, F::Slab, 18,
+             hex(0x7fb06e), false, {0.48, 1.08, 1.10}, hex(0x8b8274)),
+      planet(W::Venus, "VENUS", "VOLCANIC PLAINS", 38, 12, 14, 1.6, S::Pyr, F::Spire, 20,
+             hex(0x91d36b), false, {0.93, 0.96, 0.96}, hex(0xb69a57)),
+      planet(W::Earth, "EARTH", "MOUNTAIN VALLEY", 36, 8, 17, 1.85, S::Rock, F::Mesa, 16,
+             hex(0x76db8f), false, {1, 1, 1}, hex(0x67a87d)),
+      planet(W::Mars, "MARS", "BASALT CANYON", 43, 20, 12, 1.35, S::Rock, F::Slab, 24,
+             hex(0x94c072), false, {0.52, 1.06, 1.08}, hex(0xba6658)),
+      planet(W::Jupiter, "JUPITER", "PLATFORM ABOVE THE CLOUDS", 24, 0, 7, 0.55, S::Cube,
+             F::Platform, 14, hex(0x8cf0a1), true, {1.35, 0.90, 0.94}, hex(0xb58a67)),
+      planet(W::Saturn, "SATURN", "PLATFORM BENEATH THE RINGS", 30, 0, 8, 0.65, S::Cube, F::Crystal,
+             18, hex(0xbdfcb4), true, {1.06, 0.98, 0.99}, hex(0xc2ad73)),
+      planet(W::Uranus, "URANUS", "ICY ATMOSPHERIC PLATFORM", 37, 0, 12, 1.1, S::Pyr, F::Crystal,
+             22, hex(0x8ff5ea), true, {0.90, 1.01, 1.02}, hex(0x72bfc2)),
+      planet(W::Neptune, "NEPTUNE", "STORM PLATFORM", 42, 0, 15, 1.8, S::Pyr, F::Crystal, 26,
+             hex(0x69d1d8), true, {1.14, 0.94, 0.97}, hex(0x658fcd)),
+      moon(W::Moon, "MOON", "LUNAR HIGHLANDS", 30, 46, 8, 0.95, F::Slab, hex(0xb5c6cf), P::Earth,
+           hex(0x78b9ed), 0.23, false, {0.165, 1.1, 1.083}, hex(0x939fac)),
+      moon(W::Io, "IO", "SULFUR VOLCANIC BASINS", 32, 18, 14, 1.3, F::Spire, hex(0xe0af58),
+           P::Jupiter, hex(0xd9af75), 0.27, false, {0.183, 1.098, 1.082}, hex(0xc49b4e)),
+      moon(W::Europa, "EUROPA", "FRACTURED ICE SHEET", 26, 10, 9, 0.65, F::Crystal, hex(0x86cfe5),
+           P::Jupiter, hex(0xcfb88f), 0.25, true, {0.134, 1.104, 1.087}, hex(0x8cb8e4)),
+      moon(W::Ganymede, "GANYMEDE", "GROOVED ICE TERRAIN", 34, 25, 12, 1.1, F::Slab, hex(0x98bccd),
+           P::Jupiter, hex(0xd5b78c), 0.23, true, {0.146, 1.102, 1.085}, hex(0x91a9be)),
+      moon(W::Callisto, "CALLISTO", "ANCIENT IMPACT BASINS", 37, 44, 12, 1.2, F::Slab,
+           hex(0xb2afa3), P::Jupiter, hex(0xd6ae81), 0.19, false, {0.126, 1.105, 1.087},
+           hex(0x998b7e)),
+      moon(W::Titan, "TITAN", "AMBER DUNES AND ICE", 27, 10, 16, 0.95, F::Mesa, hex(0xdab879),
+           P::Saturn, hex(0xe0cd98), 0.19, false, {0.138, 1.103, 1.086}, hex(0xc39b60)),
+      moon(W::Enceladus, "ENCELADUS", "ICE FRACTURES AND PLUMES", 22, 16, 8, 0.7, F::Crystal,
+           hex(0xb4e9f4), P::Saturn, hex(0xd8c998), 0.24, true, {0.045, 1.119, 1.099},
+           hex(0x9bd4e8)),
+      moon(W::Triton, "TRITON", "FROZEN NITROGEN PLAINS", 28, 18, 10, 0.85, F::Crystal,
+           hex(0xaebde9), P::Neptune, hex(0x76a2ef), 0.22, true, {0.08, 1.11, 1.092},
+           hex(0x8b9bda)),
+      moon(W::Pluto, "PLUTO", "SPUTNIK ICE PLAINS", 35, 24, 17, 1.65, F::Crystal, hex(0xc6b3d9),
+           P::Charon, hex(0xaaa8bd), 0.12, true, {0.063, 1.112, 1.094}, hex(0xa49ac7)),
   };
   return worlds;
 }
 
 const World& centauriWorld() {
   static const World centauri = [] {
-    World w = planet("CENTAURI", "PROXIMA B • PREMIUM", 32, 22, 12, 1.55, "rock", "crystal", 20,
-                     "#b18ae3", false);
+    World w = planet(WorldId::Centauri, "CENTAURI", "PROXIMA B • PREMIUM", 32, 22, 12, 1.55,
+                     WorldShape::Rock, FeatureKind::Crystal, 20, hex(0xb18ae3), false,
+                     {0.72, 1.04, 1.06}, hex(0x9c80c8));
     w.turrets = 4;
     w.vehicles = 10;
     w.covers = 12;
@@ -134,19 +119,15 @@ const World& centauriWorld() {
   return centauri;
 }
 
-const Physics* physicsFor(const std::string& name) {
-  const auto& facts = worldFacts();
-  const auto it = facts.find(name);
-  return it == facts.end() ? nullptr : &it->second.physics;
-}
-
-const char* worldTint(const std::string& name) {
-  const auto& facts = worldFacts();
-  const auto it = facts.find(name);
-  return it == facts.end() ? nullptr : it->second.tint;
+const World& worldFor(WorldId id) {
+  if (id == WorldId::Centauri) return centauriWorld();
+  const auto i = static_cast<std::size_t>(id);
+  assert(i < catalogue().size());
+  return catalogue()[i];
 }
 
 World levelWorld(uint32_t campaignSeed, int index) {
+  assert(index >= 0 && index < TOTAL_LEVELS);
   Mulberry32 r = seeded(worldChoiceSeed(campaignSeed, index));
   Mulberry32 sh = seeded(worldOrderSeed(campaignSeed));
   std::vector<int> planets = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -180,63 +161,44 @@ World levelWorld(uint32_t campaignSeed, int index) {
 }
 
 World levelWorld(const Game& g, int index) {
-  return levelWorld(g.campaignSeed, index);
+  return levelWorld(g.page.campaignSeed, index);
 }
 
 Physics phys(const Game& g) {
-  static const Physics earth = *physicsFor("EARTH");
-  if (!g.hasTerrain) return earth;
-  const Physics* found = physicsFor(g.terrain.world.name);
-  return found ? *found : earth;
+  return g.sector.built ? g.sector.terrain.world.physics : worldFor(WorldId::Earth).physics;
 }
 
 double tankGravity(const Game& g) {
   return std::max(2.6, 9.81 * phys(g).gravity);
 }
 
-namespace {
-int channel(const std::string& colour, int i) {
-  return static_cast<int>(std::strtol(colour.substr(1 + 2 * i, 2).c_str(), nullptr, 16));
-}
-}  // namespace
-
-std::string mixColor(const std::string& a, const std::string& b, double t) {
-  char out[8];
-  int c[3];
-  for (int i = 0; i < 3; ++i) {
-    const double mixed = channel(a, i) * (1 - t) + channel(b, i) * t;
-    c[i] = static_cast<int>(clamp(roundHalfUp(mixed), 0, 255));
-  }
-  std::snprintf(out, sizeof out, "#%02x%02x%02x", c[0], c[1], c[2]);
-  return out;
+Color distantTint(const Game& g) {
+  return g.sector.built ? g.sector.terrain.world.tint : worldFor(WorldId::Earth).tint;
 }
 
-std::string distantTint(const Game& g) {
-  const char* tint = g.hasTerrain ? worldTint(g.terrain.world.name) : nullptr;
-  return tint ? tint : worldTint("EARTH");
+Color ridgeInk(const Game& g, int layer) {
+  static constexpr Color base[] = {hex(0x19472a), hex(0x225a35), hex(0x307b43)};
+  static constexpr double amount[] = {.40, .26, .12};
+  const int k = std::clamp(layer, 0, 2);
+  return mixColor(base[k], distantTint(g), amount[k]);
 }
 
-std::string ridgeInk(const Game& g, int layer) {
-  static const char* base[] = {"#19472a", "#225a35", "#307b43"};
-  static const double amount[] = {.40, .26, .12};
-  return mixColor(base[layer], distantTint(g), amount[layer]);
+Color ridgeFill(const Game& g, int layer) {
+  static constexpr Color base[] = {hex(0x031009), hex(0x04140a), hex(0x05180c)};
+  static constexpr double amount[] = {.12, .08, .04};
+  const int k = std::clamp(layer, 0, 2);
+  return mixColor(base[k], distantTint(g), amount[k]);
 }
 
-std::string ridgeFill(const Game& g, int layer) {
-  static const char* base[] = {"#031009", "#04140a", "#05180c"};
-  static const double amount[] = {.12, .08, .04};
-  return mixColor(base[layer], distantTint(g), amount[layer]);
+Color skyInk(const Game& g) {
+  return mixColor(hex(0x020b07), distantTint(g), .055);
+}
+Color groundInk(const Game& g) {
+  return mixColor(hex(0x05170b), distantTint(g), .025);
 }
 
-std::string skyInk(const Game& g) {
-  return mixColor("#020b07", distantTint(g), .055);
-}
-std::string groundInk(const Game& g) {
-  return mixColor("#05170b", distantTint(g), .025);
-}
-
-std::string groundFeatureInk(const Game& g, const std::string& col) {
-  return mixColor("#65bd78", col.empty() ? distantTint(g) : col, .22);
+Color groundFeatureInk(Color col) {
+  return mixColor(hex(0x65bd78), col, .22);
 }
 
 }  // namespace game

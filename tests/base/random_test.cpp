@@ -35,13 +35,13 @@ TEST(Mulberry32, SameSeedGivesSameSequenceAndSeedIsTheState) {
 
 TEST(Random, DrawsFromTheLayoutStreamOnlyWhileItIsSet) {
   Game g;
-  g.playRng.seed(9);
-  g.generationRng = seeded(5);
+  g.page.playRng.seed(9);
+  g.page.generationRng = seeded(5);
   Mulberry32 reference = seeded(5);
   EXPECT_EQ(random(g), reference.next());
   EXPECT_EQ(rand(g, 10, 20), 10 + reference.next() * 10);
 
-  g.generationRng.reset();
+  g.page.generationRng.reset();
   PlayRng play;
   play.seed(9);
   EXPECT_EQ(random(g), play.next());

@@ -29,7 +29,7 @@ Foe foe(uint32_t id, double x, double z, double r) {
 
 TEST(Blocked, FieldWallAndRidgeRocks) {
   Game g;
-  g.terrain.ridges.push_back({50, 50, 0, 5, nullptr});  // blocks within r + 4
+  g.sector.terrain.ridges.push_back({50, 50, 0, 5, nullptr});  // blocks within r + 4
   const Mover self = playerMover(g);
   struct Row {
     double x, z;
@@ -43,7 +43,7 @@ TEST(Blocked, FieldWallAndRidgeRocks) {
 
 TEST(Blocked, PropsStopUnlessMovingOutOfAnOverlap) {
   Game g;
-  g.props = {prop(PropType::Rock, 0, 10, 3)};
+  g.sector.props = {prop(PropType::Rock, 0, 10, 3)};
   Mover inside = playerMover(g);
   inside.x = 0;
   inside.z = 7;                                   // already overlapping the rock (3 < 1.6 + 3)
@@ -56,46 +56,46 @@ TEST(Blocked, PropsStopUnlessMovingOutOfAnOverlap) {
 
 TEST(Blocked, TargetBeaconsNeverBlock) {
   Game g;
-  g.props = {prop(PropType::Target, 0, 10, 1.5)};
+  g.sector.props = {prop(PropType::Target, 0, 10, 1.5)};
   EXPECT_FALSE(blocked(g, 0, 10, 1.6, Mover{}));
-  g.props[0].type = PropType::Turret;
+  g.sector.props[0].type = PropType::Turret;
   EXPECT_TRUE(blocked(g, 0, 10, 1.6, Mover{}));
 }
 
 TEST(Blocked, VehiclesAndThePlayerBlockOthersButNotThemselves) {
   Game g;
-  g.p.x = 0;
-  g.p.z = 0;
-  g.foes = {foe(7, 10, 0, 2)};
+  g.sector.p.x = 0;
+  g.sector.p.z = 0;
+  g.sector.foes = {foe(7, 10, 0, 2)};
   EXPECT_TRUE(blocked(g, 8, 0, 1.6, playerMover(g)));
-  EXPECT_FALSE(blocked(g, 8, 0, 1.6, foeMover(g.foes[0])));
+  EXPECT_FALSE(blocked(g, 8, 0, 1.6, foeMover(g.sector.foes[0])));
   EXPECT_FALSE(blocked(g, 0, 0, 2, playerMover(g)));
-  EXPECT_TRUE(blocked(g, 1, 0, 2, foeMover(g.foes[0])));
-  EXPECT_FALSE(blocked(g, 3.7, 0, 2, foeMover(g.foes[0])));
+  EXPECT_TRUE(blocked(g, 1, 0, 2, foeMover(g.sector.foes[0])));
+  EXPECT_FALSE(blocked(g, 3.7, 0, 2, foeMover(g.sector.foes[0])));
 }
 
 TEST(Move, SlidesAlongObstaclesAndStopsHeadOn) {
   Game g;
-  g.props = {prop(PropType::Rock, 0, 5, 3)};  // straight ahead of the tank
+  g.sector.props = {prop(PropType::Rock, 0, 5, 3)};  // straight ahead of the tank
   // Head on: neither part of the step is free.
-  g.p.z = 0.4;
-  EXPECT_EQ(move(g, g.p, 0, .1, 1.6), 0);
-  EXPECT_EQ(g.p.z, .4);
+  g.sector.p.z = 0.4;
+  EXPECT_EQ(move(g, g.sector.p, 0, .1, 1.6), 0);
+  EXPECT_EQ(g.sector.p.z, .4);
   // Diagonally: the sideways part still goes through.
-  const double moved = move(g, g.p, .3, .1, 1.6);
+  const double moved = move(g, g.sector.p, .3, .1, 1.6);
   EXPECT_DOUBLE_EQ(moved, .3);
-  EXPECT_DOUBLE_EQ(g.p.x, .3);
-  EXPECT_EQ(g.p.z, .4);
+  EXPECT_DOUBLE_EQ(g.sector.p.x, .3);
+  EXPECT_EQ(g.sector.p.z, .4);
   // Out in the open the whole step is taken.
-  g.p.x = 50;
-  EXPECT_NEAR(move(g, g.p, .3, .4, 1.6), .5, 1e-12);
+  g.sector.p.x = 50;
+  EXPECT_NEAR(move(g, g.sector.p, .3, .4, 1.6), .5, 1e-12);
 }
 
 TEST(Move, AVehicleSlidesAgainstTheFieldWall) {
   Game g;
-  g.p.x = -100;
-  g.foes = {foe(3, 195, 0, 2)};
-  Foe& f = g.foes[0];
+  g.sector.p.x = -100;
+  g.sector.foes = {foe(3, 195, 0, 2)};
+  Foe& f = g.sector.foes[0];
   const double moved = move(g, f, 2, 1, f.r);
   EXPECT_EQ(f.x, 195);
   EXPECT_EQ(f.z, 1);

@@ -20,9 +20,9 @@ namespace {
 
 Game builtSector(uint32_t seed, int level, bool centauri) {
   Game g;
-  g.campaignSeed = seed;
-  g.level = level;
-  g.premium = centauri;
+  g.page.campaignSeed = seed;
+  g.run.level = level;
+  g.run.premium = centauri;
   makeWorld(g);
   return g;
 }
@@ -37,12 +37,12 @@ TEST(Spawn, FillsTheFieldAndSchedulesTheNextArrival) {
     SCOPED_TRACE(c.centauri);
     const Game g = builtSector(0x600du, 12, c.centauri);
     EXPECT_EQ(maxVehicles(g), static_cast<int>(c.onField));
-    ASSERT_EQ(g.foes.size(), c.onField);
-    EXPECT_EQ(g.reserve, g.sectorTotal - static_cast<int>(c.onField));
-    EXPECT_EQ(g.reinforcementUntil, 0);
-    EXPECT_GE(g.nextReinforcement, c.minDelay);
-    EXPECT_LT(g.nextReinforcement, c.maxDelay);
-    for (const Foe& f : g.foes) {
+    ASSERT_EQ(g.sector.foes.size(), c.onField);
+    EXPECT_EQ(g.sector.reserve, g.sector.sectorTotal - static_cast<int>(c.onField));
+    EXPECT_EQ(g.sector.reinforcementUntil, 0);
+    EXPECT_GE(g.sector.nextReinforcement, c.minDelay);
+    EXPECT_LT(g.sector.nextReinforcement, c.maxDelay);
+    for (const Foe& f : g.sector.foes) {
       const VehicleClass& cls = classFor(f.cls);
       EXPECT_EQ(f.r, cls.r);
       EXPECT_EQ(f.hp, cls.hp);
@@ -52,12 +52,12 @@ TEST(Spawn, FillsTheFieldAndSchedulesTheNextArrival) {
       const double d = std::hypot(f.x, f.z);
       EXPECT_GE(d, 45);
       EXPECT_LT(d, 115);
-      EXPECT_EQ(c.centauri || f.cls < ORDINARY_CLASSES, true) << cls.key;
+      EXPECT_EQ(c.centauri || ordinaryClass(f.cls), true) << cls.key;
     }
     // The opening Centauri arrivals 1 and 3 are walkers.
     if (c.centauri) {
-      EXPECT_EQ(std::string(classFor(g.foes[0].cls).shape), "walker");
-      EXPECT_EQ(std::string(classFor(g.foes[2].cls).shape), "walker");
+      EXPECT_EQ(classFor(g.sector.foes[0].cls).shape, VehicleShape::Walker);
+      EXPECT_EQ(classFor(g.sector.foes[2].cls).shape, VehicleShape::Walker);
     }
   }
 }
@@ -65,58 +65,58 @@ TEST(Spawn, FillsTheFieldAndSchedulesTheNextArrival) {
 TEST(Spawn, GivesEveryPropAndVehicleItsOwnId) {
   const Game g = builtSector(0x1du, 3, false);
   std::set<uint32_t> ids;
-  for (const Prop& o : g.props) EXPECT_TRUE(ids.insert(o.id).second);
-  for (const Foe& f : g.foes) EXPECT_TRUE(ids.insert(f.id).second);
+  for (const Prop& o : g.sector.props) EXPECT_TRUE(ids.insert(o.id).second);
+  for (const Foe& f : g.sector.foes) EXPECT_TRUE(ids.insert(f.id).second);
   EXPECT_EQ(ids.count(0), 0u);
 }
 
 TEST(Reinforcements, ArriveOnlyIntoAFreeSlotOnceTheirTimeHasCome) {
   Game g = builtSector(0x5151u, 2, false);
-  const int reserve = g.reserve;
+  const int reserve = g.sector.reserve;
   ASSERT_GT(reserve, 0);
 
-  g.clock = g.nextReinforcement + 10;
+  g.run.clock = g.sector.nextReinforcement + 10;
   updateReinforcements(g);  // field full
-  EXPECT_EQ(g.foes.size(), 2u);
+  EXPECT_EQ(g.sector.foes.size(), 2u);
 
-  g.foes.pop_back();
-  g.nextReinforcement = g.clock + 5;
+  g.sector.foes.pop_back();
+  g.sector.nextReinforcement = g.run.clock + 5;
   updateReinforcements(g);  // slot free, but not yet time
-  EXPECT_EQ(g.foes.size(), 1u);
+  EXPECT_EQ(g.sector.foes.size(), 1u);
 
-  g.clock += 5;
+  g.run.clock += 5;
   updateReinforcements(g);
-  ASSERT_EQ(g.foes.size(), 2u);
-  EXPECT_EQ(g.reserve, reserve - 1);
-  EXPECT_EQ(g.foes.back().spawned, g.clock);
-  EXPECT_EQ(g.reinforcementUntil, g.clock + 3);
-  EXPECT_GE(g.nextReinforcement, g.clock + 4);
-  EXPECT_LT(g.nextReinforcement, g.clock + 7);
+  ASSERT_EQ(g.sector.foes.size(), 2u);
+  EXPECT_EQ(g.sector.reserve, reserve - 1);
+  EXPECT_EQ(g.sector.foes.back().spawned, g.run.clock);
+  EXPECT_EQ(g.sector.reinforcementUntil, g.run.clock + 3);
+  EXPECT_GE(g.sector.nextReinforcement, g.run.clock + 4);
+  EXPECT_LT(g.sector.nextReinforcement, g.run.clock + 7);
 }
 
 TEST(Reinforcements, RetryASecondLaterWhenNoPlaceIsFree) {
   Game g = builtSector(0x5151u, 2, false);
-  g.foes.clear();
+  g.sector.foes.clear();
   Prop wall;
   wall.type = PropType::Rock;
   wall.r = 1000;  // covers every arrival point
-  g.props.push_back(wall);
-  g.clock = g.nextReinforcement;
-  const int reserve = g.reserve;
+  g.sector.props.push_back(wall);
+  g.run.clock = g.sector.nextReinforcement;
+  const int reserve = g.sector.reserve;
   updateReinforcements(g);
-  EXPECT_TRUE(g.foes.empty());
-  EXPECT_EQ(g.reserve, reserve);
-  EXPECT_EQ(g.nextReinforcement, g.clock + 1);
+  EXPECT_TRUE(g.sector.foes.empty());
+  EXPECT_EQ(g.sector.reserve, reserve);
+  EXPECT_EQ(g.sector.nextReinforcement, g.run.clock + 1);
 }
 
 TEST(Reinforcements, NothingArrivesFromAnEmptyReserve) {
   Game g = builtSector(0x5151u, 2, false);
-  g.foes.clear();
-  g.reserve = 0;
-  g.clock = g.nextReinforcement;
+  g.sector.foes.clear();
+  g.sector.reserve = 0;
+  g.run.clock = g.sector.nextReinforcement;
   EXPECT_FALSE(spawnVehicle(g));
   updateReinforcements(g);
-  EXPECT_TRUE(g.foes.empty());
+  EXPECT_TRUE(g.sector.foes.empty());
 }
 
 }  // namespace

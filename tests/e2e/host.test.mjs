@@ -6,7 +6,7 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { describe, test } from 'node:test';
 
-import { checkDrawOps, findExternalReferences } from '../../tools/bundle-page.mjs';
+import { checkDrawOps, checkHostCalls, findExternalReferences, readHostScripts } from '../../tools/bundle-page.mjs';
 import { ROOT } from './server.mjs';
 
 const read = (rel) => fs.readFileSync(path.join(ROOT, rel), 'utf8');
@@ -142,28 +142,25 @@ describe('core import glue', () => {
     return { env, put };
   }
 
-  test('strings come back with the length they need, written only when they fit', () => {
+  test('stored strings come back with the length they need, written only when they fit', () => {
     const values = { name: 'ÉCHO', empty: '' };
     const { env, put } = loadImports({
-      getValue: (id) => (id in values ? values[id] : null),
       storageGet: (key) => { if (key === 'broken') throw new Error('denied'); return values[key] ?? null; },
     });
     const cases = [
-      // [import, key, capacity, returned, text in buffer (null: untouched)]
-      ['js_get_value', 'name', 6, 5, 'ÉCHO'],
-      ['js_get_value', 'name', 5, 5, null],
-      ['js_get_value', 'empty', 1, 0, ''],
-      ['js_get_value', 'nothing', 64, -1, null],
-      ['js_storage_get', 'name', 64, 5, 'ÉCHO'],
-      ['js_storage_get', 'nothing', 64, -1, null],
-      ['js_storage_get', 'broken', 64, -1, null],
+      // [key, capacity, returned, text in buffer (null: untouched)]
+      ['name', 6, 5, 'ÉCHO'],
+      ['name', 5, 5, null],
+      ['empty', 1, 0, ''],
+      ['nothing', 64, -1, null],
+      ['broken', 64, -1, null],
     ];
-    for (const [fn, key, cap, returned, text] of cases) {
+    for (const [key, cap, returned, text] of cases) {
       const buf = 512;
       env.HEAPU8.fill(0x7e, buf, buf + 64);
-      const got = env[fn](put(16, key), buf, cap);
-      assert.equal(got, returned, `${fn}(${key}, ${cap})`);
-      if (text === null) assert.equal(env.HEAPU8[buf], 0x7e, `${fn}(${key}, ${cap}) wrote into a short buffer`);
+      const got = env.js_storageRead(put(16, key), buf, cap);
+      assert.equal(got, returned, `storageRead(${key}, ${cap})`);
+      if (text === null) assert.equal(env.HEAPU8[buf], 0x7e, `storageRead(${key}, ${cap}) wrote into a short buffer`);
       else assert.equal(env.UTF8ToString(buf), text);
     }
   });
@@ -176,10 +173,52 @@ describe('core import glue', () => {
     });
     env.HEAPF32.set([1, 2.5, 3, 99], 256 / 4);
     env.HEAPU8.set([65, 0, 66, 0, 0xee], 1024);
-    env.js_draw_canvas(put(16, 'logo'), 256, 3, 1024, 4);
+    env.js_drawCanvas(put(16, 'logo'), 256, 3, 1024, 4);
     assert.deepEqual(seen, { id: 'logo', words: [1, 2.5, 3], strings: [65, 0, 66, 0] });
-    env.js_canvas_css_size(put(16, 'c'), 2048);
-    assert.deepEqual([env.HEAPF64[256], env.HEAPF64[257]], [640.5, 360.25]);
+    env.js_canvasCssSize(put(16, 'c'), 2048, 3072);
+    assert.deepEqual([env.HEAPF64[256], env.HEAPF64[384]], [640.5, 360.25]);
+  });
+});
+
+describe('host call agreement', () => {
+  const header = read('page/base/host_calls.h');
+  const imports = read('page/host/core_imports.js');
+  const scripts = readHostScripts();
+  // Replaces text in one host script, insisting it was there.
+  const plantInScript = (name, from, to) => scripts.map((s) => {
+    if (s.name !== name) return s;
+    assert.ok(s.text.includes(from), `${name} holds ${from}`);
+    return { name, text: s.text.replace(from, to) };
+  });
+  const plant = (text, from, to) => {
+    assert.ok(text.includes(from), `planted text ${from} found`);
+    return text.replace(from, to);
+  };
+
+  test('the C++ list, the import table and the adapters agree', () => {
+    assert.deepEqual(checkHostCalls(header, imports, scripts), []);
+  });
+
+  test('each kind of drift is reported by name', () => {
+    const cases = [
+      // [what drifted, header, imports, scripts, a problem matching]
+      ['a call the imports lack', header + '\nHOST_CALL(vibrate, void, (int ms), (ms))\n', imports, scripts,
+        /no js_vibrate/],
+      ['a parameter count', plant(header, '(const char* id, const char* className, bool on), (id, className, on)',
+        '(const char* id, const char* className), (id, className)'), imports, scripts, /js_setClass takes 3 .* declares 2/],
+      ['an import the list lacks', header, plant(imports, 'js_focus:', 'js_focusElement:'), scripts,
+        /js_focusElement is not in host_calls\.h/],
+      ['an adapter method the imports call', header, plant(imports, 'Module.host.setText(', 'Module.host.setTextContent('),
+        scripts, /Module\.host\.setTextContent/],
+      ['an adapter that lost a method', header, imports,
+        plantInScript('host/dom.js', 'focus(id) {', 'focusElement(id) {'), /Module\.host\.focus\b/],
+      ['an adapter main.js no longer assembles', header, imports,
+        plantInScript('host/main.js', 'ns.storage.createStorageAdapter(root),', ''), /Module\.host\.storageGet/],
+    ];
+    for (const [what, h, i, s, problem] of cases) {
+      const problems = checkHostCalls(h, i, s);
+      assert.ok(problems.some((p) => problem.test(p)), `${what}: ${JSON.stringify(problems)}`);
+    }
   });
 });
 
@@ -193,6 +232,23 @@ describe('event details', () => {
       [{ key: 'Escape', code: 'Escape' }, 'escape'],
     ];
     for (const [event, name] of cases) assert.equal(dom.keyName(event), name, JSON.stringify(event));
+  });
+
+  test('input and change events carry their target\'s value, other events none', () => {
+    const cases = [
+      [{ target: { value: '250' } }, 'input', '250'],
+      [{ target: { value: 'MARS' } }, 'change', 'MARS'],
+      [{ target: { value: 42 } }, 'input', '42'],
+      [{ target: { value: null } }, 'input', ''],
+      [{ target: { textContent: 'x' } }, 'input', ''],
+      [{ target: null }, 'change', ''],
+      [{ target: { value: '250' } }, 'keydown', ''],
+      [{ target: { value: '250' } }, 'click', ''],
+      [{ target: { value: 'é'.repeat(5000) } }, 'input', 'é'.repeat(1024)],
+    ];
+    for (const [event, type, value] of cases) {
+      assert.equal(dom.eventValue(event, type), value, `${type} ${JSON.stringify(event).slice(0, 60)}`);
+    }
   });
 
   test('flags carry modifiers, repeat, page visibility and pointer details in their bits', () => {

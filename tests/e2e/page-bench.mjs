@@ -19,18 +19,24 @@ try {
   await page.waitForFunction(() => window.gameProbe.state().frames > 0);
   const firstFrameMs = Date.now() - started;
 
-  const sector = await page.evaluate(
+  // The first run executes on the engine's baseline compiler; the optimised
+  // code the game runs on after a few seconds is what the second run measures.
+  const measure = () => page.evaluate(
     ([seed, level, n]) => window.gameProbe.benchSector(seed, level, n),
     [HEAVY_SEED, HEAVY_LEVEL, ITERATIONS]);
+  const cold = await measure();
+  await page.waitForTimeout(2000);
+  const sector = await measure();
   await page.waitForTimeout(10000);  // let the demo run ~600 frames
   const loop = await page.evaluate(() => window.gameProbe.frameStats());
   await context.close();
 
   console.log(`page size            ${(fs.statSync(PAGE_FILE).size / 1024).toFixed(1)} KiB`);
   console.log(`load to first frame  ${firstFrameMs} ms (browser start excluded)`);
-  console.log(`makeWorld (heavy)    ${fmt(sector.makeWorldMs)} per sector, ${sector.props} props`);
+  console.log(`makeWorld (heavy)    ${fmt(sector.makeWorldMs)} per sector, ${sector.props} props ` +
+              `(first run ${fmt(cold.makeWorldMs)})`);
   console.log(`frame draw list      ${fmt(sector.frameMs)} per frame, ` +
-              `${sector.segments} segments, ${sector.strokes} strokes`);
+              `${sector.segments} segments, ${sector.strokes} strokes (first run ${fmt(cold.frameMs)})`);
   console.log(`live demo frames     mean ${fmt(loop.meanMs)}, p95 ${fmt(loop.p95Ms)}, ` +
               `max ${fmt(loop.maxMs)} over ${loop.frames} frames (budget 16.7 ms)`);
 } finally {

@@ -187,6 +187,32 @@ describe('menu level line', () => {
   });
 });
 
+describe('probe', () => {
+  test('refused queries answer null and change nothing; seeds wrap to what the menu shows', async () => {
+    await withGame({}, async ({ page }) => {
+      const seen = await page.evaluate(() => {
+        const p = window.gameProbe;
+        const set = p.setSeed(0x1234);
+        const line = () => document.getElementById('levelInfo').textContent;
+        const before = line();
+        const refused = [
+          p.setSeed(NaN), p.setSeed(Infinity), p.setSeed('5'), p.setSeed(undefined),
+          p.levelWorld(1, -1), p.levelWorld(1, 1000), p.layoutDigest(1, 2.5, 0), p.benchSector(1, 0, 0),
+          p.query('noSuchQuery'), p.query('state', 1),
+        ];
+        const unchanged = p.state().seed === 0x1234 && line() === before;
+        return { set, refused, unchanged, wrapped: p.setSeed(-1.5), seed: p.state().seed, line: line() };
+      });
+      assert.equal(seen.set, 0x1234);
+      assert.deepEqual(seen.refused, new Array(10).fill(null));
+      assert.ok(seen.unchanged, 'a refused query changed the seed or the menu line');
+      assert.equal(seen.wrapped, 0xffffffff);
+      assert.equal(seen.seed, 0xffffffff);
+      assert.match(seen.line, /\| SEED FFFFFFFF$/);
+    });
+  });
+});
+
 describe('self-containment', () => {
   test('the served page refers to nothing outside itself', async () => {
     const html = await (await fetch(server.url)).text();
@@ -212,7 +238,9 @@ describe('agreement with the native core', () => {
         const inPage = await page.evaluate(([s, l, c]) => window.gameProbe.layoutDigest(s, l, c), [seed, level, centauri]);
         assert.equal(inPage, native('layout-digest', seed, level, centauri), `layout ${seed}/${level}/${centauri}`);
       }
-      t.diagnostic(`${worlds.length} worlds and ${layouts.length} layouts compared`);
+      const mathInPage = await page.evaluate(() => window.gameProbe.mathTable());
+      assert.deepEqual(mathInPage, JSON.parse(native('math-table')), 'math fingerprint');
+      t.diagnostic(`${worlds.length} worlds, ${layouts.length} layouts and the math fingerprint compared`);
     });
   });
 });

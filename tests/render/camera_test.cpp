@@ -22,8 +22,8 @@ using drawlist::Segment;
 using drawlist::strokedSegments;
 
 std::vector<Segment> flushedSegments(Game& g) {
-  flushLines(g);
-  return strokedSegments(g.combat);
+  g.frame.combat.finish();
+  return strokedSegments(g.frame.combat);
 }
 
 void expectNear(float x, float y, ScreenPoint p) {
@@ -63,26 +63,52 @@ TEST(Line3, ClipsAtTheNearPlaneAndDropsWhatLiesWhollyBeyondRange) {
 
 TEST(Line3, BatchesOneStyleIntoOnePathAndStrokesOnEachStyleChange) {
   Game g;
-  line3(g, {0, 0, 10}, {1, 0, 10}, "#112233", 1);
-  line3(g, {1, 0, 10}, {2, 0, 10}, "#112233", 1);  // continues the polyline
-  line3(g, {5, 0, 10}, {6, 0, 10}, "#112233", 1);  // same style, new moveTo
-  line3(g, {0, 1, 10}, {1, 1, 10}, "#112233", 2);  // width change
-  line3(g, {0, 2, 10}, {1, 2, 10}, "#445566", 2);  // colour change
-  flushLines(g);
-  EXPECT_EQ(g.combat.countOf(DrawOp::Stroke), 3u);
-  EXPECT_EQ(g.combat.countOf(DrawOp::LineTo), 5u);
-  EXPECT_EQ(g.combat.countOf(DrawOp::MoveTo), 4u);
-  const auto segments = strokedSegments(g.combat);
+  line3(g, {0, 0, 10}, {1, 0, 10}, hex(0x112233), 1);
+  line3(g, {1, 0, 10}, {2, 0, 10}, hex(0x112233), 1);  // continues the polyline
+  line3(g, {5, 0, 10}, {6, 0, 10}, hex(0x112233), 1);  // same style, new moveTo
+  line3(g, {0, 1, 10}, {1, 1, 10}, hex(0x112233), 2);  // width change
+  line3(g, {0, 2, 10}, {1, 2, 10}, hex(0x445566), 2);  // colour change
+  g.frame.combat.finish();
+  EXPECT_EQ(g.frame.combat.countOf(DrawOp::Stroke), 3u);
+  EXPECT_EQ(g.frame.combat.countOf(DrawOp::LineTo), 5u);
+  EXPECT_EQ(g.frame.combat.countOf(DrawOp::MoveTo), 4u);
+  const auto segments = strokedSegments(g.frame.combat);
   ASSERT_EQ(segments.size(), 5u);
   EXPECT_EQ(segments[3].width, 2.0f);
   EXPECT_EQ(segments[4].colour, "#445566");
 }
 
-TEST(Line3, TextClosesTheOpenBatchFirst) {
+// The view is taken once per eye position; a moved or turned eye (or the replay
+// camera) must never draw from the stale one.
+TEST(FrameView, FollowsTheEyeWhenItMovesTurnsOrHandsOverToTheReplayCamera) {
   Game g;
-  line3(g, {0, 0, 10}, {1, 0, 10}, "#112233", 1);
-  text(g, "A", 10, 10);
-  const auto cmds = drawlist::commands(g.combat);
+  const Vec3 point{3, 1, 20};
+  const auto expectFresh = [&](const char* what) {
+    const Vec3 cached = frameView(g)(point), fresh = View(g)(point);
+    EXPECT_EQ(cached.x, fresh.x) << what;
+    EXPECT_EQ(cached.y, fresh.y) << what;
+    EXPECT_EQ(cached.z, fresh.z) << what;
+  };
+  expectFresh("start");
+  g.sector.p.x = 4;
+  expectFresh("moved");
+  g.sector.p.a = 1.2;
+  expectFresh("turned");
+  g.sector.p.lift = .7;
+  expectFresh("lifted");
+  g.run.replayCam = ReplayCam{10, 8, -5, .4, -.3};
+  expectFresh("replay");
+  g.run.replayCam->pitch = -.1;
+  expectFresh("replay tilted");
+  g.run.replayCam.reset();
+  expectFresh("back to the tank");
+}
+
+TEST(Line3, AnyOtherCommandClosesTheOpenBatchFirst) {
+  Game g;
+  line3(g, {0, 0, 10}, {1, 0, 10}, hex(0x112233), 1);
+  text(g.frame.combat, "A", 10, 10);
+  const auto cmds = drawlist::commands(g.frame.combat);
   const auto stroke =
       std::find_if(cmds.begin(), cmds.end(), [](const auto& c) { return c.op == DrawOp::Stroke; });
   const auto fill = std::find_if(cmds.begin(), cmds.end(),
@@ -107,23 +133,24 @@ TEST(Focal, ZoomMagnifiesOnlyInPlayWithoutTheReplayCamera) {
     const Vec3 point = camera(g, 4, 3, 20);
     const ScreenPoint plain = project(g, point);
     const double plainFocal = focal(g);
-    g.mode = c.mode;
-    g.zoomValue = 2;
-    if (c.replay) g.replayCam = ReplayCam{0, 2.45, 0, 0, 0};
+    g.page.mode = c.mode;
+    g.sector.zoomValue = 2;
+    if (c.replay) g.run.replayCam = ReplayCam{0, 2.45, 0, 0, 0};
     EXPECT_DOUBLE_EQ(focal(g), plainFocal * c.factor);
     const ScreenPoint zoomed = project(g, point);
-    EXPECT_NEAR(zoomed.x - g.W / 2, (plain.x - g.W / 2) * c.factor, 1e-9);
-    EXPECT_NEAR(zoomed.y - g.H * HORIZON_ROW, (plain.y - g.H * HORIZON_ROW) * c.factor, 1e-9);
+    EXPECT_NEAR(zoomed.x - g.page.W / 2, (plain.x - g.page.W / 2) * c.factor, 1e-9);
+    EXPECT_NEAR(zoomed.y - g.page.H * HORIZON_ROW, (plain.y - g.page.H * HORIZON_ROW) * c.factor,
+                1e-9);
   }
 }
 
 TEST(Camera, AirborneTankKeepsTheHorizonAndLowersTheWorld) {
   Game g;
   const Vec3 ground = camera(g, 0, 0, 50);
-  g.p.lift = 1.5;
+  g.sector.p.lift = 1.5;
   const Vec3 lifted = camera(g, 0, 0, 50);
   EXPECT_DOUBLE_EQ(lifted.y, ground.y - 1.5);
-  EXPECT_DOUBLE_EQ(project(g, camera(g, 0, EYE_HEIGHT + 1.5, 1e6)).y, g.H * HORIZON_ROW);
+  EXPECT_DOUBLE_EQ(project(g, camera(g, 0, EYE_HEIGHT + 1.5, 1e6)).y, g.page.H * HORIZON_ROW);
 }
 
 TEST(DrawShot, ShellFiredStraightUpUsesTheWorldXAxisAsItsRight) {
@@ -133,7 +160,7 @@ TEST(DrawShot, ShellFiredStraightUpUsesTheWorldXAxisAsItsRight) {
   s.dx = 0, s.dy = 1, s.dz = 0;
   s.owner = true;
   drawShot(g, s);
-  const auto segments = strokedSegments(g.combat);
+  const auto segments = strokedSegments(g.frame.combat);
   ASSERT_EQ(segments.size(), 8u);
   // forward (0,1,0) x right (1,0,0) gives up (0,0,-1); the base lies 0.65 m below.
   const Vec3 apex{0, 3 + 1.05, 20};
@@ -153,7 +180,7 @@ TEST(DrawShot, ShellFiredStraightUpUsesTheWorldXAxisAsItsRight) {
     EXPECT_EQ(edge.shadowBlur, 5.0f);
   }
   // The glow is switched off again for whatever is stroked next.
-  const auto cmds = drawlist::commands(g.combat);
+  const auto cmds = drawlist::commands(g.frame.combat);
   const auto lastBlur = std::find_if(cmds.rbegin(), cmds.rend(),
                                      [](const auto& c) { return c.op == DrawOp::ShadowBlur; });
   ASSERT_NE(lastBlur, cmds.rend());
@@ -166,7 +193,7 @@ TEST(DrawShot, ShotsBehindOrFarOffScreenBuildNothing) {
     Shot s;
     s.x = at.x, s.y = at.y, s.z = at.z;
     drawShot(g, s);
-    EXPECT_EQ(g.combat.commandCount(), 0u);
+    EXPECT_EQ(g.frame.combat.commandCount(), 0u);
   }
 }
 
@@ -175,17 +202,17 @@ TEST(DrawShot, ShotsBehindOrFarOffScreenBuildNothing) {
 // and the 12 at z <= 0 lie wholly behind the eye.
 TEST(TerrainGrid, FlatGroundIsOneSegmentPerVisibleLineInAFewStrokes) {
   Game g;
-  drawTerrainGrid(g, 0, 0, 110, 10, "#123c22");
+  drawTerrainGrid(g, 0, 0, 110, 10, hex(0x123c22));
   const auto segments = flushedSegments(g);
   EXPECT_EQ(segments.size(), 34u);
-  EXPECT_LT(g.combat.countOf(DrawOp::Stroke), 60u);
+  EXPECT_LT(g.frame.combat.countOf(DrawOp::Stroke), 60u);
   for (const Segment& s : segments) EXPECT_EQ(s.colour, "#123c22");
 }
 
 TEST(TerrainGrid, HillsAddRaisedSegmentsAndFineLines) {
   Game g;
-  g.terrain.hills.push_back({30, 40, 10, 2});
-  drawTerrainGrid(g, 0, 0, 110, 10, "#123c22");
+  g.sector.terrain.hills.push_back({30, 40, 10, 2});
+  drawTerrainGrid(g, 0, 0, 110, 10, hex(0x123c22));
   const auto segments = flushedSegments(g);
   const auto count = [&](const char* colour) {
     return std::count_if(segments.begin(), segments.end(),
@@ -201,7 +228,7 @@ TEST(TerrainGrid, HillsAddRaisedSegmentsAndFineLines) {
 
 TEST(Mesh, VehiclesStandOnTheTerrainWhileGroundObjectsStayAtZero) {
   Game g;
-  g.terrain.hills.push_back({0, 30, 10, 2});
+  g.sector.terrain.hills.push_back({0, 30, 10, 2});
   const MeshPtr boxMesh = makeBox(2, 1, 2);
   const Mesh& box = *boxMesh;
   Foe foe;
@@ -210,8 +237,7 @@ TEST(Mesh, VehiclesStandOnTheTerrainWhileGroundObjectsStayAtZero) {
   rock.x = 0, rock.z = 30;
   mesh(g, box, foe);
   const auto raised = flushedSegments(g);
-  g.combat.clear();
-  resetLines(g);
+  g.frame.combat.clear();
   mesh(g, box, rock);
   const auto flat = flushedSegments(g);
   ASSERT_EQ(raised.size(), flat.size());

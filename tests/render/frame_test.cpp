@@ -25,7 +25,7 @@ class FrameTest : public testing::Test {
 
   // Index of the first segment stroked in `colour`, or -1.
   static long firstStroke(const Game& g, const std::string& colour) {
-    const auto segments = drawlist::strokedSegments(g.combat);
+    const auto segments = drawlist::strokedSegments(g.frame.combat);
     const auto it = std::find_if(segments.begin(), segments.end(),
                                  [&](const auto& s) { return s.colour == colour; });
     return it == segments.end() ? -1 : it - segments.begin();
@@ -33,7 +33,7 @@ class FrameTest : public testing::Test {
 
   static Foe patrolAt(double x, double z) {
     Foe f;
-    f.cls = classIndex("normal");
+    f.cls = VehicleKind::Normal;
     f.x = x, f.z = z;
     f.parts = classicParts();
     return f;
@@ -51,13 +51,14 @@ class FrameTest : public testing::Test {
 TEST_F(FrameTest, ObjectsAreDrawnFarToNearAndEqualDepthsKeepRidgePropFoeOrder) {
   Game g;
   // Listed nearest first so that only the sort can put the far rim first.
-  g.foes.push_back(patrolAt(10, 50));
-  g.props.push_back(propAt(PropType::Rock, 0, 50));
-  g.props.push_back(propAt(PropType::ImpactRim, 0, 80));
-  g.terrain.ridges.push_back({-10, 50, 0, 1, makeBox(2, 2, 2)});
+  g.sector.foes.push_back(patrolAt(10, 50));
+  g.sector.props.push_back(propAt(PropType::Rock, 0, 50));
+  g.sector.props.push_back(propAt(PropType::ImpactRim, 0, 80));
+  g.sector.terrain.ridges.push_back({-10, 50, 0, 1, makeBox(2, 2, 2)});
   renderCombat(g);
   const long rim = firstStroke(g, "#80c58c"), ridge = firstStroke(g, "#246638");
-  const long rock = firstStroke(g, "#37964a"), foe = firstStroke(g, classFor(g.foes[0].cls).color);
+  const long rock = firstStroke(g, "#37964a"),
+             foe = firstStroke(g, cssColor(classFor(g.sector.foes[0].cls).color));
   ASSERT_GE(rim, 0);
   EXPECT_LT(rim, ridge);
   EXPECT_LT(ridge, rock);
@@ -68,19 +69,19 @@ TEST_F(FrameTest, MagnifiedOpticsReachFartherThanTheNakedEye) {
   for (const double zoom : {1.0, 1.5}) {
     SCOPED_TRACE(zoom);
     Game g;
-    g.mode = Mode::Play;
-    g.zoomValue = zoom;
-    g.foes.push_back(patrolAt(0, 200));
+    g.page.mode = Mode::Play;
+    g.sector.zoomValue = zoom;
+    g.sector.foes.push_back(patrolAt(0, 200));
     renderCombat(g);
-    EXPECT_EQ(firstStroke(g, classFor(g.foes[0].cls).color) >= 0, zoom > 1);
+    EXPECT_EQ(firstStroke(g, cssColor(classFor(g.sector.foes[0].cls).color)) >= 0, zoom > 1);
   }
 }
 
 TEST_F(FrameTest, FrameStartsAtTheDevicePixelScale) {
   Game g;
-  g.scale = 2;
+  g.page.scale = 2;
   renderCombat(g);
-  const auto cmds = drawlist::commands(g.combat);
+  const auto cmds = drawlist::commands(g.frame.combat);
   ASSERT_FALSE(cmds.empty());
   EXPECT_EQ(cmds[0].op, DrawOp::SetTransform);
   EXPECT_EQ(cmds[0].args, (std::vector<float>{2, 0, 0, 2, 0, 0}));
@@ -90,17 +91,17 @@ TEST_F(FrameTest, FrameStartsAtTheDevicePixelScale) {
 
 TEST_F(FrameTest, ShakeIsCappedAtEighteenPixelsAcrossAndTwelvePointSixDown) {
   Game g;
-  g.mode = Mode::Play;
-  g.impactShake = 2;
+  g.page.mode = Mode::Play;
+  g.run.impactShake = 2;
   fakehost::state().now = (PI / 2) / .076;  // sin(a) = 1: the full horizontal swing
   renderCombat(g);
-  const auto cmds = drawlist::commands(g.combat);
+  const auto cmds = drawlist::commands(g.frame.combat);
   const auto shift = std::find_if(cmds.begin(), cmds.end(),
                                   [](const auto& c) { return c.op == DrawOp::Translate; });
   ASSERT_NE(shift, cmds.end());
   EXPECT_NEAR(shift->args[0], 18, 1e-3);
   EXPECT_NEAR(shift->args[1], std::cos(1.37 * PI / 2) * 18 * .7, 1e-3);
-  EXPECT_EQ(g.combat.countOf(DrawOp::Save), g.combat.countOf(DrawOp::Restore));
+  EXPECT_EQ(g.frame.combat.countOf(DrawOp::Save), g.frame.combat.countOf(DrawOp::Restore));
 }
 
 TEST_F(FrameTest, BannerNamesTheSituation) {
@@ -125,27 +126,27 @@ TEST_F(FrameTest, BannerNamesTheSituation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game g;
-    g.victory = c.victory, g.dead = c.dead, g.paused = c.paused;
-    g.intermission = c.intermission, g.level = c.level;
+    g.run.victory = c.victory, g.run.dead = c.dead, g.run.paused = c.paused;
+    g.sector.intermission = c.intermission, g.run.level = c.level;
     renderCombat(g);
-    const auto texts = drawlist::texts(g.combat);
+    const auto texts = drawlist::texts(g.frame.combat);
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[texts.size() - 2], c.title);
     EXPECT_EQ(texts.back(), c.line);
   }
   Game running;
   renderCombat(running);
-  EXPECT_TRUE(drawlist::texts(running.combat).empty());
+  EXPECT_TRUE(drawlist::texts(running.frame.combat).empty());
 }
 
 TEST_F(FrameTest, HitFlashTintsTheViewAndSaysHit) {
   Game g;
-  g.flash = .22;
+  g.run.flash = .22;
   renderCombat(g);
-  const auto texts = drawlist::texts(g.combat);
+  const auto texts = drawlist::texts(g.frame.combat);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "HIT");
-  const auto table = drawlist::strings(g.combat);
+  const auto table = drawlist::strings(g.frame.combat);
   EXPECT_NE(std::find(table.begin(), table.end(), "rgba(130,255,130,0.132)"), table.end());
 }
 

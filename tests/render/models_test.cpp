@@ -28,7 +28,7 @@ namespace {
 int drawsSince(const Game& g, uint32_t seed) {
   Mulberry32 reference = seeded(seed);
   for (int n = 0; n < 1000; ++n) {
-    if (reference.state == g.generationRng->state) return n;
+    if (reference.state == g.page.generationRng->state) return n;
     reference.next();
   }
   return -1;
@@ -70,7 +70,7 @@ TEST(RockMesh, HasTwoRingsOfFiveToEightAndDrawsOncePerCountAndFourTimesPerSide) 
   for (uint32_t seed : {1u, 77u, 4242u, 900001u}) {
     SCOPED_TRACE(seed);
     Game g;
-    g.generationRng = seeded(seed);
+    g.page.generationRng = seeded(seed);
     const MeshPtr rock = rockMesh(g);
     const std::size_t n = rock->v.size() / 2;
     EXPECT_EQ(rock->v.size(), 2 * n);
@@ -87,7 +87,7 @@ TEST(RockMesh, HasTwoRingsOfFiveToEightAndDrawsOncePerCountAndFourTimesPerSide) 
 
 TEST(RockMesh, GoldenShapeForAFixedStream) {
   Game g;
-  g.generationRng = seeded(12345);
+  g.page.generationRng = seeded(12345);
   const MeshPtr first = rockMesh(g);
   const MeshPtr second = rockMesh(g);
   // Taken once from this generator after the structure above was checked by
@@ -102,17 +102,17 @@ TEST(RockMesh, GoldenShapeForAFixedStream) {
 }
 
 TEST(ProceduralTank, MakesNineteenDrawsWhateverItBuilds) {
-  for (const char* key : {"normal", "hunter", "heavy", "mammoth"}) {
+  for (VehicleKind key :
+       {VehicleKind::Normal, VehicleKind::Hunter, VehicleKind::Heavy, VehicleKind::Mammoth}) {
     for (uint32_t seed : {3u, 5u, 8u, 13u}) {
-      SCOPED_TRACE(testing::Message() << key << " " << seed);
+      SCOPED_TRACE(testing::Message() << classFor(key).key << " " << seed);
       Game g;
-      g.generationRng = seeded(seed);
+      g.page.generationRng = seeded(seed);
       const Model tank = proceduralTank(g, key);
       EXPECT_EQ(drawsSince(g, seed), 19);
       for (const MeshPtr& part : tank) expectEdgesInRange(*part);
       // Hull (3 rings), two tracks, turret (2 rings), barrels, maybe a cupola.
-      const std::size_t barrels =
-          std::string(key) == "normal" || std::string(key) == "heavy" ? 1 : 2;
+      const std::size_t barrels = key == VehicleKind::Normal || key == VehicleKind::Heavy ? 1 : 2;
       EXPECT_GE(tank.size(), 4 + barrels);
       EXPECT_LE(tank.size(), 5 + barrels);
       EXPECT_EQ(tank[0]->v.size(), 24u);
@@ -124,9 +124,9 @@ TEST(ProceduralTank, MakesNineteenDrawsWhateverItBuilds) {
 
 TEST(ProceduralTank, GoldenCountsForAFixedStream) {
   Game g;
-  g.generationRng = seeded(2024);
-  const Model normal = proceduralTank(g, "normal");
-  const Model hunter = proceduralTank(g, "hunter");
+  g.page.generationRng = seeded(2024);
+  const Model normal = proceduralTank(g, VehicleKind::Normal);
+  const Model hunter = proceduralTank(g, VehicleKind::Hunter);
   // Taken once from this generator after checking the structure by hand: both
   // roll a cupola. Patrol: hull 24 vertices / 40 edges (three rings), two tracks
   // 12 / 18 each, turret 16 / 24, one barrel and the cupola 8 / 12 each, so
@@ -144,11 +144,11 @@ TEST(ProceduralTank, HunterHasTwoBarrelsSevenTenthsApartAndPatrolOne) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     Game g;
-    g.generationRng = seeded(seed);
-    const Model hunter = proceduralTank(g, "hunter");
+    g.page.generationRng = seeded(seed);
+    const Model hunter = proceduralTank(g, VehicleKind::Hunter);
     EXPECT_NEAR(centreX(*hunter[5]) - centreX(*hunter[4]), .7, 1e-9);
     EXPECT_GE(lengthZ(*hunter[4]), 1.8);
-    const Model patrol = proceduralTank(g, "normal");
+    const Model patrol = proceduralTank(g, VehicleKind::Normal);
     EXPECT_NEAR(centreX(*patrol[4]), 0, 1e-9);
     EXPECT_GE(lengthZ(*patrol[4]), 1.8);
     // Whatever follows the single barrel is the short cupola.
@@ -169,15 +169,15 @@ TEST(PlayerParts, FourteenPartsAndTwentyWithTheLaser) {
 
 TEST(PartsForClass, PicksTheModelFamilyOfTheClass) {
   Game g;
-  g.generationRng = seeded(99);
-  EXPECT_EQ(partsForClass(g, classIndex("walker")), walkerParts());
-  EXPECT_EQ(partsForClass(g, classIndex("strider")), walkerParts());
-  EXPECT_EQ(partsForClass(g, classIndex("classic")), classicParts());
-  EXPECT_EQ(partsForClass(g, classIndex("lynx")), lynxParts());
-  EXPECT_EQ(partsForClass(g, classIndex("badger")), badgerParts());
-  EXPECT_EQ(partsForClass(g, classIndex("scorpion")), scorpionParts());
+  g.page.generationRng = seeded(99);
+  EXPECT_EQ(partsForClass(g, VehicleKind::Walker), walkerParts());
+  EXPECT_EQ(partsForClass(g, VehicleKind::Strider), walkerParts());
+  EXPECT_EQ(partsForClass(g, VehicleKind::Classic), classicParts());
+  EXPECT_EQ(partsForClass(g, VehicleKind::Lynx), lynxParts());
+  EXPECT_EQ(partsForClass(g, VehicleKind::Badger), badgerParts());
+  EXPECT_EQ(partsForClass(g, VehicleKind::Scorpion), scorpionParts());
   EXPECT_EQ(drawsSince(g, 99), 0);  // fixed models draw nothing
-  EXPECT_EQ(partsForClass(g, classIndex("hoverScout")).size(), 5u);
+  EXPECT_EQ(partsForClass(g, VehicleKind::HoverScout).size(), 5u);
   EXPECT_EQ(drawsSince(g, 99), 2);
   EXPECT_EQ(lynxParts().size(), 7u);      // body, four wheels, turret, gun
   EXPECT_EQ(scorpionParts().size(), 9u);  // body, six wheels, turret, gun
@@ -209,7 +209,7 @@ TEST(Generators, HaveTheirDocumentedShapes) {
   EXPECT_EQ(vehicleMeshes().leftTrack->e, vehicleMeshes().track->e);
 }
 
-Feature featureAt(const char* type, double sz = 1) {
+Feature featureAt(FeatureKind type, double sz = 1) {
   Feature f{};
   f.type = type;
   f.sz = sz;
@@ -217,12 +217,11 @@ Feature featureAt(const char* type, double sz = 1) {
 }
 
 TEST(FeatureObstacleHit, InsideIsZeroAndAPassOutsideTheMarginIsAMiss) {
-  const Feature crystal = featureAt("crystal");  // r 1.45, h 6.8
+  const Feature crystal = featureAt(FeatureKind::Crystal);  // r 1.45, h 6.8
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(featureObstacleHit(crystal, 0, 1, 0, 10, 1, 0), 0);
   EXPECT_EQ(featureObstacleHit(crystal, -10, 1, 1.45 + 1.3, 10, 1, 1.45 + 1.3), inf);
   EXPECT_EQ(featureObstacleHit(crystal, -10, 8, 0, 10, 8, 0), inf);  // over the top
-  EXPECT_EQ(featureObstacleHit(featureAt("volcano"), 0, 1, 0, 10, 1, 0), inf);
   // Entering from the side: at x = -1.45, a fraction 8.55 / 20 along.
   const double t = featureObstacleHit(crystal, -10, 1, 0, 10, 1, 0);
   EXPECT_GE(t, 8.55 / 20);
@@ -230,7 +229,8 @@ TEST(FeatureObstacleHit, InsideIsZeroAndAPassOutsideTheMarginIsAMiss) {
 }
 
 TEST(Features, RingspireDrawsAndCollidesLikeACrystal) {
-  const Feature crystal = featureAt("crystal", 1.3), ring = featureAt("ringspire", 1.3);
+  const Feature crystal = featureAt(FeatureKind::Crystal, 1.3),
+                ring = featureAt(FeatureKind::Ringspire, 1.3);
   ASSERT_TRUE(featureShapeSpec(ring));
   EXPECT_EQ(featureShapeSpec(ring)->r, featureShapeSpec(crystal)->r);
   EXPECT_EQ(featureShapeSpec(ring)->h, featureShapeSpec(crystal)->h);
@@ -239,10 +239,10 @@ TEST(Features, RingspireDrawsAndCollidesLikeACrystal) {
   Game a, b;
   drawFeature(a, placedCrystal);
   drawFeature(b, placedRing);
-  flushLines(a);
-  flushLines(b);
-  EXPECT_GT(a.combat.countOf(DrawOp::LineTo), 0u);
-  EXPECT_EQ(a.combat.words(), b.combat.words());
+  a.frame.combat.finish();
+  b.frame.combat.finish();
+  EXPECT_GT(a.frame.combat.countOf(DrawOp::LineTo), 0u);
+  EXPECT_EQ(a.frame.combat.words(), b.frame.combat.words());
   EXPECT_EQ(featureObstacleHit(ring, -10, 1, 0, 10, 1, 0),
             featureObstacleHit(crystal, -10, 1, 0, 10, 1, 0));
 }

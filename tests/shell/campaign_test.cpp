@@ -7,6 +7,7 @@
 #include "fake_host.h"
 #include "game/game.h"
 #include "shell/events.h"
+#include "world/worlds.h"
 
 namespace game {
 namespace {
@@ -26,31 +27,30 @@ class MenuLine : public ::testing::Test {
  protected:
   void SetUp() override { fakehost::reset(); }
   std::string line() { return fakehost::state().elements["levelInfo"].text; }
-  static void typeLevel(const std::string& text) {
-    fakehost::state().elements["levelInput"].value = text;
+  // What the page sends as the player types in the level field.
+  bool typeLevel(const std::string& text) {
+    return handleEvent(g, {"input", "levelInput", "", 0, 0, 0, text});
   }
   Game g;
 };
 
 TEST_F(MenuLine, NamesTheWorldAndZoneAndPadsTheSeedToEightDigits) {
-  g.campaignSeed = 0xABC;
-  typeLevel("3");
-  refreshChoice(g);
+  g.page.campaignSeed = 0xABC;
+  EXPECT_FALSE(typeLevel("3"));  // the field keeps its own editing
   const World w = levelWorld(g, 2);
   EXPECT_EQ(line(), w.name + " • " + w.zone + " | SEED 00000ABC");
 }
 
 TEST_F(MenuLine, FollowsTheFieldAndTheSeedButtons) {
-  g.playRng.seed(3);
-  g.campaignSeed = 1;
+  g.page.playRng.seed(3);
+  g.page.campaignSeed = 1;
   typeLevel("1");
-  EXPECT_FALSE(handleEvent(g, {"input", "levelInput", "", 0, 0, 0}));
   const std::string first = line();
 
   EXPECT_TRUE(handleEvent(g, {"click", "newSeed", "", 0, 0, 0}));
-  EXPECT_NE(g.campaignSeed, 1u);
+  EXPECT_NE(g.page.campaignSeed, 1u);
   char seed[16];
-  std::snprintf(seed, sizeof seed, "%08X", g.campaignSeed);
+  std::snprintf(seed, sizeof seed, "%08X", g.page.campaignSeed);
   EXPECT_EQ(line().substr(line().size() - 15), std::string("| SEED ") + seed);
   EXPECT_NE(line(), first);
 
@@ -59,9 +59,10 @@ TEST_F(MenuLine, FollowsTheFieldAndTheSeedButtons) {
   EXPECT_GE(picked, 1);
   EXPECT_LE(picked, 1000);
 
-  typeLevel("12.9");
-  handleEvent(g, {"change", "levelInput", "", 0, 0, 0});
+  // Committing the field writes back the sector it was read as.
+  handleEvent(g, {"change", "levelInput", "", 0, 0, 0, "12.9"});
   EXPECT_EQ(fakehost::state().elements["levelInput"].value, "12");
+  EXPECT_EQ(levelChoice(g), 11);
 }
 
 }  // namespace

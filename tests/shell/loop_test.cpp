@@ -20,7 +20,7 @@ class LoopTest : public ::testing::Test {
   Game g;
 };
 
-TEST(FrameStep, IsCappedAndANonNumberGapGivesZero) {
+TEST(FrameStep, IsCappedAndANonNumberOrBackwardGapGivesZero) {
   struct Case {
     double t, last, expected;
   };
@@ -29,22 +29,32 @@ TEST(FrameStep, IsCappedAndANonNumberGapGivesZero) {
       {1000 + 5 * 60 * 1000, 1000, MAX_FRAME_STEP},  // minutes in a background tab
       {NAN, 1000, 0},
       {1000, NAN, 0},
+      {990, 1000, 0},  // a clock that went back never runs the world backwards
+      {-INFINITY, 1000, 0},
   };
   for (const auto& c : table) EXPECT_NEAR(frameStep(c.t, c.last), c.expected, 1e-12) << c.t;
 }
 
 TEST_F(LoopTest, StartUpEntersTheDemoWithABuiltSectorAndTheMenuLine) {
-  EXPECT_EQ(g.mode, Mode::Demo);
-  EXPECT_TRUE(g.hasTerrain);
+  EXPECT_EQ(g.page.mode, Mode::Demo);
+  EXPECT_TRUE(g.sector.built);
   EXPECT_TRUE(fakehost::state().elements["game"].classes.count("menuMode"));
   EXPECT_FALSE(fakehost::state().elements["levelInfo"].text.empty());
 }
 
 TEST_F(LoopTest, AFrameAfterALongGapAdvancesTheClockByTheCapOnly) {
   frame(g, 1000);
-  const double before = g.clock;
+  const double before = g.run.clock;
   frame(g, 1000 + 10 * 60 * 1000);
-  EXPECT_NEAR(g.clock - before, MAX_FRAME_STEP, 1e-12);
+  EXPECT_NEAR(g.run.clock - before, MAX_FRAME_STEP, 1e-12);
+}
+
+TEST_F(LoopTest, AFrameWithoutATimeStampLeavesTheNextGapIntact) {
+  frame(g, 1000);
+  frame(g, NAN);
+  const double before = g.run.clock;
+  frame(g, 1016);
+  EXPECT_NEAR(g.run.clock - before, 0.016, 1e-12);
 }
 
 TEST_F(LoopTest, EachFrameSubmitsOneCombatListScaledToTheCanvas) {
@@ -77,7 +87,7 @@ TEST_F(LoopTest, ResizeCapsTheScaleAtThreeAndRoundsTheBackingStore) {
     resize(g);
     EXPECT_EQ(canvas.backingWidth, c.backingWidth) << c.ratio;
     EXPECT_EQ(canvas.backingHeight, c.backingHeight) << c.ratio;
-    EXPECT_LE(g.scale, 3);
+    EXPECT_LE(g.page.scale, 3);
   }
 }
 
@@ -87,10 +97,10 @@ TEST_F(LoopTest, ADemoRunNeverOutlastsFiftyFiveSimulatedSeconds) {
   for (int i = 0; i < 60 * 70; ++i) {
     t += 1000.0 / 60;
     frame(g, t);
-    longest = std::fmax(longest, g.clock);
+    longest = std::fmax(longest, g.run.clock);
   }
   EXPECT_LE(longest, DEMO_RUN_SECONDS + MAX_FRAME_STEP);
-  EXPECT_LT(g.clock, 70 - DEMO_RUN_SECONDS);  // a new run began on the way
+  EXPECT_LT(g.run.clock, 70 - DEMO_RUN_SECONDS);  // a new run began on the way
 }
 
 TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {
@@ -103,13 +113,14 @@ TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {
       {Mode::Intro, false, false}, {Mode::Warp, false, false},
   };
   for (const auto& c : table) {
-    g.mode = c.mode;
-    g.dead = c.dead;
-    g.paused = false;
-    g.keys = {"w", " "};
+    g.page.mode = c.mode;
+    g.run.dead = c.dead;
+    g.run.paused = false;
+    g.input.keys.press(HeldKey::W);
+    g.input.keys.press(HeldKey::Space);
     pause(g);
-    EXPECT_EQ(g.paused, c.pausedAfter) << modeName(c.mode) << c.dead;
-    EXPECT_EQ(g.keys.empty(), c.pausedAfter);
+    EXPECT_EQ(g.run.paused, c.pausedAfter) << modeName(c.mode) << c.dead;
+    EXPECT_EQ(g.input.keys.empty(), c.pausedAfter);
     if (c.pausedAfter) {
       EXPECT_EQ(fakehost::state().elements["pause"].text, "▶ [P]");
     }
@@ -117,17 +128,17 @@ TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {
 }
 
 TEST_F(LoopTest, PausedPlayDoesNotAdvanceTheClock) {
-  g.mode = Mode::Play;
+  g.page.mode = Mode::Play;
   pause(g);
-  ASSERT_TRUE(g.paused);
+  ASSERT_TRUE(g.run.paused);
   frame(g, 100);
-  const double before = g.clock;
+  const double before = g.run.clock;
   frame(g, 116);
-  EXPECT_EQ(g.clock, before);
+  EXPECT_EQ(g.run.clock, before);
   pause(g);
   EXPECT_EQ(fakehost::state().elements["pause"].text, "II [P]");
   frame(g, 132);
-  EXPECT_GT(g.clock, before);
+  EXPECT_GT(g.run.clock, before);
 }
 
 TEST_F(LoopTest, ResetClampsTheStartSectorAndBuildsIt) {
@@ -137,13 +148,13 @@ TEST_F(LoopTest, ResetClampsTheStartSectorAndBuildsIt) {
   } table[] = {{-3, 0}, {12.9, 12}, {5000, 999}};
   for (const auto& c : table) {
     reset(g, c.start);
-    EXPECT_EQ(g.level, c.level);
-    EXPECT_EQ(g.clock, 0);
-    EXPECT_EQ(g.p.hp, 100);
-    EXPECT_EQ(g.p.ammo, 5);
-    EXPECT_GE(g.premiumDue, 185);
-    EXPECT_LT(g.premiumDue, 275);
-    EXPECT_FALSE(g.generationRng.has_value());
+    EXPECT_EQ(g.run.level, c.level);
+    EXPECT_EQ(g.run.clock, 0);
+    EXPECT_EQ(g.sector.p.hp, 100);
+    EXPECT_EQ(g.sector.p.ammo, 5);
+    EXPECT_GE(g.run.premiumDue, 185);
+    EXPECT_LT(g.run.premiumDue, 275);
+    EXPECT_FALSE(g.page.generationRng.has_value());
   }
 }
 

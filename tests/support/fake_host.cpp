@@ -1,5 +1,8 @@
 #include "fake_host.h"
 
+#include <cstring>
+#include <utility>
+
 #include "base/host.h"
 
 namespace fakehost {
@@ -33,6 +36,15 @@ namespace host {
 
 using fakehost::state;
 
+namespace {
+fakehost::Element& written(const char* call, const char* id, const char* detail = nullptr) {
+  std::string entry = std::string(call) + " " + id;
+  if (detail) entry += std::string(" ") + detail;
+  state().domWrites.push_back(std::move(entry));
+  return state().elements[id];
+}
+}  // namespace
+
 void drawCanvas(const char* canvasId, const float* words, std::size_t wordCount,
                 const char* strings, std::size_t stringBytes) {
   auto& c = state().canvases[canvasId];
@@ -53,33 +65,27 @@ void setCanvasBacking(const char* canvasId, int width, int height) {
   c.backingHeight = height;
 }
 
-void setText(const char* id, const std::string& text) {
-  state().elements[id].text = text;
+void setText(const char* id, const char* text) {
+  written("setText", id).text = text;
 }
 void setHidden(const char* id, bool hidden) {
-  state().elements[id].hidden = hidden;
+  written("setHidden", id).hidden = hidden;
 }
 void setInert(const char* id, bool inert) {
-  state().elements[id].inert = inert;
+  written("setInert", id).inert = inert;
 }
 void setClass(const char* id, const char* className, bool on) {
-  auto& classes = state().elements[id].classes;
+  auto& classes = written("setClass", id, className).classes;
   if (on)
     classes.insert(className);
   else
     classes.erase(className);
 }
-void setValue(const char* id, const std::string& value) {
-  state().elements[id].value = value;
-}
-std::string getValue(const char* id) {
-  return state().elements[id].value;
+void setValue(const char* id, const char* value) {
+  written("setValue", id).value = value;
 }
 void focus(const char* id) {
-  state().elements[id].focused = true;
-}
-bool isHidden(const char* id) {
-  return state().elements[id].hidden;
+  written("focus", id).focused = true;
 }
 double nowMs() {
   return state().now;
@@ -94,15 +100,20 @@ void cryptoRandom(uint8_t* buf, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) buf[i] = state().cryptoByte;
 }
 
-bool storageGet(const char* key, std::string* value) {
-  if (state().storageFails) return false;
+// As the page's import does: the text and its NUL only when both fit.
+int storageRead(const char* key, char* buf, std::size_t capacity) {
+  if (state().storageFails) return -1;
   const auto it = state().storage.find(key);
-  if (it == state().storage.end()) return false;
-  *value = it->second;
-  return true;
+  if (it == state().storage.end()) return -1;
+  const std::string& v = it->second;
+  if (v.size() + 1 <= capacity) {
+    std::memcpy(buf, v.data(), v.size());
+    buf[v.size()] = '\0';
+  }
+  return static_cast<int>(v.size());
 }
 
-void storageSet(const char* key, const std::string& value) {
+void storageSet(const char* key, const char* value) {
   if (!state().storageFails) state().storage[key] = value;
 }
 

@@ -28,6 +28,9 @@ struct Element {
 struct State {
   std::map<std::string, Canvas> canvases;
   std::map<std::string, Element> elements;
+  // Every element write in call order, as "setText id", "setHidden id",
+  // "setInert id", "setClass id className", "setValue id" or "focus id".
+  std::vector<std::string> domWrites;
   std::map<std::string, std::string> storage;
   bool storageFails = false;
   double now = 0;

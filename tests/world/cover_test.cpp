@@ -34,26 +34,27 @@ TEST(CoverState, CyclesShieldWarningAndOpen) {
   const Prop c = cover(0, 0);
   struct Row {
     double clock;
-    int state;
+    CoverState state;
   };
-  const Row rows[] = {{0, 0},  {14.99, 0}, {15, 1}, {16.99, 1}, {17, 2},  {21.99, 2},
-                      {22, 0}, {36.99, 0}, {37, 1}, {39.5, 2},  {44.5, 0}};
+  constexpr CoverState S = CoverState::Shielding, W = CoverState::Warning, O = CoverState::Open;
+  const Row rows[] = {{0, S},  {14.99, S}, {15, W}, {16.99, W}, {17, O},  {21.99, O},
+                      {22, S}, {36.99, S}, {37, W}, {39.5, O},  {44.5, S}};
   for (const Row& row : rows) {
-    g.clock = row.clock;
+    g.run.clock = row.clock;
     EXPECT_EQ(coverState(g, c), row.state) << "clock " << row.clock;
-    EXPECT_EQ(protects(g, c), row.state != 2) << "clock " << row.clock;
+    EXPECT_EQ(protects(g, c), row.state != O) << "clock " << row.clock;
   }
   // The phase shifts the whole cycle.
-  g.clock = 0;
-  EXPECT_EQ(coverState(g, cover(0, 0, 18)), 2);
+  g.run.clock = 0;
+  EXPECT_EQ(coverState(g, cover(0, 0, 18)), CoverState::Open);
 }
 
 TEST(CoverState, AnythingButACoverAlwaysProtects) {
   Game g;
   Prop rock = cover(0, 0);
   rock.type = PropType::Rock;
-  g.clock = 18;
-  EXPECT_EQ(coverState(g, rock), 0);
+  g.run.clock = 18;
+  EXPECT_EQ(coverState(g, rock), CoverState::Shielding);
   EXPECT_TRUE(protects(g, rock));
 }
 
@@ -81,53 +82,53 @@ TEST(CoverMesh, PrismOfFourSixOrEightSides) {
 
 TEST(CoverSignals, AnnounceTheNearestNewlyOpenCoverOncePerSpacing) {
   Game g;
-  g.mode = Mode::Play;
-  g.clock = 18;  // phase 0 covers are open
-  g.props = {cover(30, 0), cover(10, 0), cover(0, 80), cover(-20, 0, 10)};
+  g.page.mode = Mode::Play;
+  g.run.clock = 18;  // phase 0 covers are open
+  g.sector.props = {cover(30, 0), cover(10, 0), cover(0, 80), cover(-20, 0, 10)};
   std::optional<CoverSignal> s = updateCoverSignals(g);
   ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(s->id, g.props[1].id);
+  EXPECT_EQ(s->id, g.sector.props[1].id);
   EXPECT_NEAR(s->pan, 1, 1e-12);  // straight to the right of a tank facing +z
-  EXPECT_TRUE(g.props[0].openNear);
-  EXPECT_FALSE(g.props[2].openNear);  // beyond 55 m
-  EXPECT_FALSE(g.props[3].openNear);  // still shielded
+  EXPECT_TRUE(g.sector.props[0].openNear);
+  EXPECT_FALSE(g.sector.props[2].openNear);  // beyond 55 m
+  EXPECT_FALSE(g.sector.props[3].openNear);  // still shielded
 
   // Still open: nothing new to announce.
-  g.clock = 18.5;
+  g.run.clock = 18.5;
   EXPECT_FALSE(updateCoverSignals(g).has_value());
 
   // The fourth cover opens 1 s after the last alert: too soon, but it is marked.
-  g.props[3].phase = 17 - 19;
-  g.clock = 19;
+  g.sector.props[3].phase = 17 - 19;
+  g.run.clock = 19;
   EXPECT_FALSE(updateCoverSignals(g).has_value());
-  EXPECT_TRUE(g.props[3].openNear);
+  EXPECT_TRUE(g.sector.props[3].openNear);
 
   // Once the spacing has passed a fresh opening is announced again.
-  g.props[0].openNear = false;
-  g.clock = 19.5;
+  g.sector.props[0].openNear = false;
+  g.run.clock = 19.5;
   s = updateCoverSignals(g);
   ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(s->id, g.props[0].id);
+  EXPECT_EQ(s->id, g.sector.props[0].id);
 }
 
 TEST(CoverSignals, OnlyInPlay) {
   Game g;
-  g.mode = Mode::Demo;
-  g.clock = 18;
-  g.props = {cover(10, 0)};
+  g.page.mode = Mode::Demo;
+  g.run.clock = 18;
+  g.sector.props = {cover(10, 0)};
   EXPECT_FALSE(updateCoverSignals(g).has_value());
-  EXPECT_TRUE(g.props[0].openNear);
+  EXPECT_TRUE(g.sector.props[0].openNear);
 }
 
 TEST(AddCovers, KeepsClearOfThePlayerAndEarlierProps) {
   for (uint32_t seed : {1u, 0xbeefu, 0x7777777u}) {
     Game g;
-    g.campaignSeed = seed;
-    g.level = 30;
+    g.page.campaignSeed = seed;
+    g.run.level = 30;
     makeWorld(g);
     int covers = 0;
-    for (std::size_t i = 0; i < g.props.size(); ++i) {
-      const Prop& c = g.props[i];
+    for (std::size_t i = 0; i < g.sector.props.size(); ++i) {
+      const Prop& c = g.sector.props[i];
       if (c.type != PropType::Cover) continue;
       ++covers;
       EXPECT_GE(std::hypot(c.x, c.z), 12);
@@ -135,10 +136,11 @@ TEST(AddCovers, KeepsClearOfThePlayerAndEarlierProps) {
       EXPECT_LT(c.offTime, 7);
       EXPECT_EQ(c.model->v.size(), static_cast<std::size_t>(2 * (4 + 2 * c.coverKind)));
       for (std::size_t j = 0; j < i; ++j)
-        EXPECT_GE(std::hypot(c.x - g.props[j].x, c.z - g.props[j].z), g.props[j].r + c.r + 1);
+        EXPECT_GE(std::hypot(c.x - g.sector.props[j].x, c.z - g.sector.props[j].z),
+                  g.sector.props[j].r + c.r + 1);
     }
     EXPECT_GT(covers, 0);
-    EXPECT_LE(covers, g.terrain.world.covers);
+    EXPECT_LE(covers, g.sector.terrain.world.covers);
   }
 }
 

@@ -21,9 +21,9 @@ namespace game {
 namespace {
 
 void build(Game& g, uint32_t seed, int level, bool centauri) {
-  g.campaignSeed = seed;
-  g.level = level;
-  g.premium = centauri;
+  g.page.campaignSeed = seed;
+  g.run.level = level;
+  g.run.premium = centauri;
   makeWorld(g);
 }
 
@@ -33,25 +33,25 @@ struct Snapshot {
   std::string digest;
   double firstRockX, firstRockZ, firstTargetX;
   std::size_t firstRockVertices, firstFoeParts;
-  int firstFoeClass;
+  VehicleKind firstFoeClass;
   double firstHillX, firstCoverPhase, firstStar, lastSkyline;
 };
 
 Snapshot snapshot(const Game& g) {
   Snapshot s{};
   s.digest = layoutDigest(g);
-  s.firstRockX = g.props.at(0).x;
-  s.firstRockZ = g.props.at(0).z;
-  s.firstRockVertices = g.props.at(0).model->v.size();
-  for (const Prop& o : g.props) {
+  s.firstRockX = g.sector.props.at(0).x;
+  s.firstRockZ = g.sector.props.at(0).z;
+  s.firstRockVertices = g.sector.props.at(0).model->v.size();
+  for (const Prop& o : g.sector.props) {
     if (o.type == PropType::Cover && s.firstCoverPhase == 0) s.firstCoverPhase = o.phase;
     if (o.type == PropType::Target && s.firstTargetX == 0) s.firstTargetX = o.x;
   }
-  s.firstFoeClass = g.foes.at(0).cls;
-  s.firstFoeParts = g.foes.at(0).parts.size();
-  s.firstHillX = g.terrain.hills.at(0).x;
-  s.firstStar = g.stars.at(0).azimuth;
-  s.lastSkyline = g.ridges[2].back();
+  s.firstFoeClass = g.sector.foes.at(0).cls;
+  s.firstFoeParts = g.sector.foes.at(0).parts.size();
+  s.firstHillX = g.sector.terrain.hills.at(0).x;
+  s.firstStar = g.sector.stars.at(0).azimuth;
+  s.lastSkyline = g.sector.ridges[2].back();
   return s;
 }
 
@@ -90,7 +90,7 @@ TEST(MakeWorld, SameSeedLevelAndFlagRebuildIdenticallyAfterOtherWork) {
     build(g, c.seed, (c.level + 1) % TOTAL_LEVELS, !c.centauri);
     EXPECT_NE(layoutDigest(g), first.digest);
     for (int i = 0; i < 50; ++i) random(g);  // play-time draws in between
-    g.clock = 123.4;
+    g.run.clock = 123.4;
 
     build(g, c.seed, c.level, c.centauri);
     expectSame(first, snapshot(g));
@@ -110,10 +110,10 @@ TEST(LayoutDigest, SeesAMillimetreMoveOfOneObject) {
   Game g;
   build(g, 42, 2, false);
   const std::string before = layoutDigest(g);
-  g.props.back().x += .001;
+  g.sector.props.back().x += .001;
   EXPECT_NE(layoutDigest(g), before);
-  g.props.back().x -= .001;
-  g.terrain.hills.back().h += .001;
+  g.sector.props.back().x -= .001;
+  g.sector.terrain.hills.back().h += .001;
   EXPECT_NE(layoutDigest(g), before);
 }
 
@@ -123,7 +123,7 @@ TEST(MakeWorld, TargetBeaconsGrowFromThreeToSix) {
     Game g;
     build(g, 0xabcdef01u, level == 5 ? 500 : level, false);
     int targets = 0;
-    for (const Prop& o : g.props)
+    for (const Prop& o : g.sector.props)
       if (o.type == PropType::Target) {
         ++targets;
         EXPECT_EQ(o.r, 1.5);
@@ -134,56 +134,57 @@ TEST(MakeWorld, TargetBeaconsGrowFromThreeToSix) {
 
 TEST(MakeWorld, DrawsHazardTimesThenStarsFromTheLayoutStream) {
   Game g;
-  g.clock = 10;
+  g.run.clock = 10;
   build(g, 0x5eed5eedu, 21, false);
   Mulberry32 layout = seeded(layoutSeed(0x5eed5eedu, 21));
-  EXPECT_DOUBLE_EQ(g.meteorDue, 10 + 16 + layout.next() * 12);
-  EXPECT_DOUBLE_EQ(g.ufoDue, 10 + 8 + layout.next() * 7);
-  EXPECT_DOUBLE_EQ(g.landerDue, 10 + 24 + layout.next() * 18);
-  ASSERT_EQ(g.stars.size(), 115u);
-  EXPECT_DOUBLE_EQ(g.stars[0].azimuth, layout.next() * TAU);
-  EXPECT_DOUBLE_EQ(g.stars[0].height, .02 + layout.next() * .41);
-  EXPECT_FALSE(g.generationRng.has_value());
+  EXPECT_DOUBLE_EQ(g.sector.meteorDue, 10 + 16 + layout.next() * 12);
+  EXPECT_DOUBLE_EQ(g.sector.ufoDue, 10 + 8 + layout.next() * 7);
+  EXPECT_DOUBLE_EQ(g.sector.landerDue, 10 + 24 + layout.next() * 18);
+  ASSERT_EQ(g.sector.stars.size(), 115u);
+  EXPECT_DOUBLE_EQ(g.sector.stars[0].azimuth, layout.next() * TAU);
+  EXPECT_DOUBLE_EQ(g.sector.stars[0].height, .02 + layout.next() * .41);
+  EXPECT_FALSE(g.page.generationRng.has_value());
 }
 
 TEST(MakeWorld, StartsThePlayerAndBannerAfresh) {
   Game g;
-  g.p.x = 50;
-  g.p.a = 2;
-  g.p.ammo = 0;
-  g.p.airborne = true;
-  g.p.lastJumpHill = 3;
-  g.clock = 7;
+  g.sector.p.x = 50;
+  g.sector.p.a = 2;
+  g.sector.p.ammo = 0;
+  g.sector.p.airborne = true;
+  g.sector.p.lastJumpHill = 3;
+  g.run.clock = 7;
   build(g, 1, 0, false);
-  EXPECT_EQ(g.p.x, 0);
-  EXPECT_EQ(g.p.z, 0);
-  EXPECT_EQ(g.p.a, 0);
-  EXPECT_EQ(g.p.ammo, 5);
-  EXPECT_FALSE(g.p.airborne);
-  EXPECT_EQ(g.p.lastJumpHill, -1);
-  EXPECT_EQ(g.ufoLine.text, "SECTOR 1 / 1000 • " + g.terrain.world.name);
-  EXPECT_EQ(g.ufoLine.until, 12);
-  EXPECT_EQ(g.terrain.name, g.terrain.world.name + " • " + g.terrain.world.zone);
+  EXPECT_EQ(g.sector.p.x, 0);
+  EXPECT_EQ(g.sector.p.z, 0);
+  EXPECT_EQ(g.sector.p.a, 0);
+  EXPECT_EQ(g.sector.p.ammo, 5);
+  EXPECT_FALSE(g.sector.p.airborne);
+  EXPECT_EQ(g.sector.p.lastJumpHill, -1);
+  EXPECT_EQ(g.sector.ufoLine.text, "SECTOR 1 / 1000 • " + g.sector.terrain.world.name);
+  EXPECT_EQ(g.sector.ufoLine.until, 12);
+  EXPECT_EQ(g.sector.terrain.name,
+            g.sector.terrain.world.name + " • " + g.sector.terrain.world.zone);
 }
 
 TEST(MakeWorld, CountsFollowTheWorldRecord) {
   Game g;
   build(g, 0x31337u, 9, false);
-  const World& w = g.terrain.world;
+  const World& w = g.sector.terrain.world;
   int rocks = 0, turrets = 0;
-  for (const Prop& o : g.props) {
+  for (const Prop& o : g.sector.props) {
     rocks += o.type == PropType::Rock || o.type == PropType::Cube;
     turrets += o.type == PropType::Turret;
   }
   EXPECT_EQ(rocks, w.rocks);
   EXPECT_EQ(turrets, w.turrets);
-  EXPECT_EQ(static_cast<int>(g.terrain.features.size()), w.features);
-  EXPECT_EQ(static_cast<int>(g.terrain.craters.size()), w.craters);
-  EXPECT_EQ(static_cast<int>(g.terrain.ridges.size()), w.ridges);
-  EXPECT_EQ(g.sectorTotal, w.vehicles);
-  EXPECT_EQ(g.reserve + static_cast<int>(g.foes.size()), w.vehicles);
-  for (const auto& layer : g.ridges) EXPECT_EQ(layer.size(), 180u);
-  EXPECT_EQ(g.planets.size(), 4u);
+  EXPECT_EQ(static_cast<int>(g.sector.terrain.features.size()), w.features);
+  EXPECT_EQ(static_cast<int>(g.sector.terrain.craters.size()), w.craters);
+  EXPECT_EQ(static_cast<int>(g.sector.terrain.ridges.size()), w.ridges);
+  EXPECT_EQ(g.sector.sectorTotal, w.vehicles);
+  EXPECT_EQ(g.sector.reserve + static_cast<int>(g.sector.foes.size()), w.vehicles);
+  for (const auto& layer : g.sector.ridges) EXPECT_EQ(layer.size(), 180u);
+  EXPECT_EQ(g.sector.planets.size(), 4u);
 }
 
 // Searches the first sectors of a seed for one on the named world.
@@ -205,45 +206,42 @@ TEST(MakeWorld, ObstacleShapeAndFeaturePoolFollowTheWorld) {
     Game g;
     build(g, seed, levelOn(seed, c.world), false);
     int cubes = 0;
-    for (const Prop& o : g.props) cubes += o.type == PropType::Cube;
+    for (const Prop& o : g.sector.props) cubes += o.type == PropType::Cube;
     EXPECT_EQ(cubes > 0, c.cubes);
-    const std::vector<std::string> pool = featurePoolFor(g.terrain.world);
-    for (const Feature& f : g.terrain.features) {
-      EXPECT_NE(std::find(pool.begin(), pool.end(), f.type), pool.end()) << f.type;
-      EXPECT_EQ(f.col, g.terrain.world.featureColor);
+    const std::vector<FeatureKind> pool = featurePoolFor(g.sector.terrain.world);
+    for (const Feature& f : g.sector.terrain.features) {
+      EXPECT_NE(std::find(pool.begin(), pool.end(), f.type), pool.end()) << featureKindName(f.type);
+      EXPECT_EQ(f.col, g.sector.terrain.world.featureColor);
     }
   }
 }
 
 TEST(FeaturePool, WorldsWithoutAPoolUseTheirOwnFeature) {
-  EXPECT_EQ(featurePoolFor(centauriWorld()), std::vector<std::string>{"crystal"});
-  World bare;
-  EXPECT_EQ(featurePoolFor(bare), std::vector<std::string>{"slab"});
-  World mercury;
-  mercury.name = "MERCURY";
-  const std::vector<std::string> pool = featurePoolFor(mercury);
-  EXPECT_EQ(std::count(pool.begin(), pool.end(), "slab"), 2);
+  EXPECT_EQ(featurePoolFor(centauriWorld()), std::vector<FeatureKind>{FeatureKind::Crystal});
+  EXPECT_EQ(featurePoolFor(worldFor(WorldId::Io)), std::vector<FeatureKind>{FeatureKind::Spire});
+  const std::vector<FeatureKind> pool = featurePoolFor(worldFor(WorldId::Mercury));
+  EXPECT_EQ(std::count(pool.begin(), pool.end(), FeatureKind::Slab), 2);
 }
 
 TEST(MakeWorld, LeadSkyBodyIsSaturnsRingsOrTheParentBody) {
   const uint32_t seed = 0x777u;
   Game saturn;
   build(saturn, seed, levelOn(seed, "SATURN"), false);
-  const SkyBody& ringed = saturn.planets[0];
+  const SkyBody& ringed = saturn.sector.planets[0];
   EXPECT_TRUE(ringed.rings);
   EXPECT_EQ(ringed.distance, 2200);
-  EXPECT_EQ(ringed.color, "#8fd59d");
+  EXPECT_EQ(ringed.color, hex(0x8fd59d));
   EXPECT_GE(ringed.r, .118);
 
   Game titan;
   build(titan, seed, levelOn(seed, "TITAN"), false);
-  const SkyBody& parent = titan.planets[0];
+  const SkyBody& parent = titan.sector.planets[0];
   EXPECT_TRUE(parent.parent);
   EXPECT_TRUE(parent.rings);  // Titan hangs under Saturn
   EXPECT_FALSE(parent.moon);
-  EXPECT_EQ(parent.r, titan.terrain.world.parentRadius);
-  EXPECT_EQ(parent.color, titan.terrain.world.parentColor);
-  EXPECT_NEAR(parent.a - titan.planets[1].a, .20 - PI / 2, .2 + 1e-12);
+  EXPECT_EQ(parent.r, titan.sector.terrain.world.parentRadius);
+  EXPECT_EQ(parent.color, titan.sector.terrain.world.parentColor);
+  EXPECT_NEAR(parent.a - titan.sector.planets[1].a, .20 - PI / 2, .2 + 1e-12);
 }
 
 TEST(MakeWorld, LandmarksFollowTheWorld) {
@@ -254,23 +252,23 @@ TEST(MakeWorld, LandmarksFollowTheWorld) {
   build(europa, seed, levelOn(seed, "EUROPA"), false);
   Game callisto;
   build(callisto, seed, levelOn(seed, "CALLISTO"), false);
-  auto has = [](const Game& g, const std::string& type) {
-    for (const Special& s : g.terrain.specials)
+  auto has = [](const Game& g, SpecialKind type) {
+    for (const Special& s : g.sector.terrain.specials)
       if (s.type == type) return true;
     return false;
   };
-  EXPECT_TRUE(has(io, "volcano"));
-  EXPECT_FALSE(has(europa, "volcano"));
-  EXPECT_TRUE(has(europa, "geyser"));
-  EXPECT_FALSE(has(callisto, "volcano"));
-  EXPECT_FALSE(has(callisto, "geyser"));
+  EXPECT_TRUE(has(io, SpecialKind::Volcano));
+  EXPECT_FALSE(has(europa, SpecialKind::Volcano));
+  EXPECT_TRUE(has(europa, SpecialKind::Geyser));
+  EXPECT_FALSE(has(callisto, SpecialKind::Volcano));
+  EXPECT_FALSE(has(callisto, SpecialKind::Geyser));
 }
 
 TEST(MakeWorld, HillsKeepClearOfTheStartOfEachOtherAndOfTheField) {
   for (const SectorCase& c : SECTORS) {
     Game g;
     build(g, c.seed, c.level, c.centauri);
-    const auto& hills = g.terrain.hills;
+    const auto& hills = g.sector.terrain.hills;
     ASSERT_FALSE(hills.empty());
     EXPECT_LE(hills.size(), 24u);
     for (std::size_t i = 0; i < hills.size(); ++i) {
@@ -280,7 +278,7 @@ TEST(MakeWorld, HillsKeepClearOfTheStartOfEachOtherAndOfTheField) {
       EXPECT_LE(std::fabs(a.z), 190 - a.r);
       for (std::size_t j = 0; j < i; ++j)
         EXPECT_GE(std::hypot(a.x - hills[j].x, a.z - hills[j].z), a.r + hills[j].r + 4);
-      for (const Prop& o : g.props)
+      for (const Prop& o : g.sector.props)
         EXPECT_GE(std::hypot(a.x - o.x, a.z - o.z), a.r + std::fmax(3.5, o.r) + 2);
     }
   }
@@ -288,23 +286,23 @@ TEST(MakeWorld, HillsKeepClearOfTheStartOfEachOtherAndOfTheField) {
 
 TEST(MakeWorld, StartHillSitsAheadWhenTheWayIsClear) {
   Game g;
-  g.campaignSeed = 5;
-  g.terrain = Terrain{};
+  g.page.campaignSeed = 5;
+  g.sector.terrain = Terrain{};
   makeTerrainHills(g);  // nothing placed: the first try, straight ahead, fits
-  ASSERT_FALSE(g.terrain.hills.empty());
-  EXPECT_DOUBLE_EQ(g.terrain.hills[0].x, 0);
-  EXPECT_DOUBLE_EQ(g.terrain.hills[0].z, 28);
-  EXPECT_DOUBLE_EQ(g.terrain.hills[0].r, 10.8);
+  ASSERT_FALSE(g.sector.terrain.hills.empty());
+  EXPECT_DOUBLE_EQ(g.sector.terrain.hills[0].x, 0);
+  EXPECT_DOUBLE_EQ(g.sector.terrain.hills[0].z, 28);
+  EXPECT_DOUBLE_EQ(g.sector.terrain.hills[0].r, 10.8);
 
-  g.terrain = Terrain{};
+  g.sector.terrain = Terrain{};
   Prop rock;
   rock.x = -9;
   rock.z = 27;
   rock.r = 2;
-  g.props = {rock};
+  g.sector.props = {rock};
   makeTerrainHills(g);  // blocked ahead: the first swing is to the right
-  ASSERT_FALSE(g.terrain.hills.empty());
-  EXPECT_NEAR(g.terrain.hills[0].x, 28 * std::sin(.34), 1e-12);
+  ASSERT_FALSE(g.sector.terrain.hills.empty());
+  EXPECT_NEAR(g.sector.terrain.hills[0].x, 28 * std::sin(.34), 1e-12);
 }
 
 }  // namespace

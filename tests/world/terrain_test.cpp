@@ -23,7 +23,7 @@ double raisedCosine(double h, double r, double d) {
 
 TEST(GroundHeight, OverlappingHillsAddTheirBumps) {
   Game g;
-  g.terrain.hills = {{0, 0, 10, 2}, {8, 0, 10, 3}};
+  g.sector.terrain.hills = {{0, 0, 10, 2}, {8, 0, 10, 3}};
   // Between the two centres both bumps count.
   EXPECT_DOUBLE_EQ(groundHeight(g, 4, 0), raisedCosine(2, 10, 4) + raisedCosine(3, 10, 4));
   EXPECT_DOUBLE_EQ(groundHeight(g, 0, 0), 2 + raisedCosine(3, 10, 8));
@@ -34,7 +34,7 @@ TEST(GroundHeight, OverlappingHillsAddTheirBumps) {
 
 TEST(SurfaceRayHit, FindsTheFirstEntryIntoAHill) {
   Game g;
-  g.terrain.hills = {{0, 30, 12, 3}};
+  g.sector.terrain.hills = {{0, 30, 12, 3}};
   const double inf = std::numeric_limits<double>::infinity();
   // Starting buried in the hill and still buried at the first sample.
   EXPECT_EQ(surfaceRayHit(g, 0, .5, 30, 0, .5, 40), 0);
@@ -53,21 +53,21 @@ TEST(SurfaceRayHit, FindsTheFirstEntryIntoAHill) {
 
 TEST(Spot, FindsAFreePlaceWithinTheRing) {
   Game g;
-  g.generationRng = seeded(11);
-  g.p.x = 20;
-  g.p.z = -10;
+  g.page.generationRng = seeded(11);
+  g.sector.p.x = 20;
+  g.sector.p.z = -10;
   Prop rock;
   rock.x = 40;
   rock.z = 0;
   rock.r = 6;
-  g.props = {rock};
+  g.sector.props = {rock};
   Foe foe;
   foe.x = 0;
   foe.z = 10;
-  g.foes = {foe};
+  g.sector.foes = {foe};
   for (int i = 0; i < 200; ++i) {
     const GroundPoint s = spot(g, 12, 40);
-    const double fromPlayer = std::hypot(s.x - g.p.x, s.z - g.p.z);
+    const double fromPlayer = std::hypot(s.x - g.sector.p.x, s.z - g.sector.p.z);
     EXPECT_GT(fromPlayer, .8 * 12);
     EXPECT_LE(fromPlayer, 40);
     EXPECT_GE(std::hypot(s.x - rock.x, s.z - rock.z), rock.r + 5);
@@ -77,10 +77,10 @@ TEST(Spot, FindsAFreePlaceWithinTheRing) {
 
 TEST(Spot, StillReturnsAPlaceAfterAHundredFailures) {
   Game g;
-  g.generationRng = seeded(3);
+  g.page.generationRng = seeded(3);
   Prop everywhere;
   everywhere.r = 1000;  // nothing on the field is free
-  g.props = {everywhere};
+  g.sector.props = {everywhere};
   const GroundPoint s = spot(g, 10, 20);
   Mulberry32 stream = seeded(3);
   for (int i = 0; i < 200; ++i) stream.next();  // the hundred rejected angle and distance pairs
@@ -90,9 +90,9 @@ TEST(Spot, StillReturnsAPlaceAfterAHundredFailures) {
 
 TEST(Spot, KeepsPlacementsInsideTheField) {
   Game g;
-  g.generationRng = seeded(8);
-  g.p.x = 185;
-  g.p.z = -185;
+  g.page.generationRng = seeded(8);
+  g.sector.p.x = 185;
+  g.sector.p.z = -185;
   for (int i = 0; i < 100; ++i) {
     const GroundPoint s = spot(g, 30, 60);
     EXPECT_LE(std::fabs(s.x), 190);

@@ -17,10 +17,10 @@ inline constexpr int HEAVY_LEVEL = 400;
 inline game::Game heavySectorGame() {
   fakehost::reset();
   game::Game g;
-  g.campaignSeed = HEAVY_SEED;
-  g.level = HEAVY_LEVEL;
-  g.W = 1280;
-  g.H = 720;
+  g.page.campaignSeed = HEAVY_SEED;
+  g.run.level = HEAVY_LEVEL;
+  g.page.W = 1280;
+  g.page.H = 720;
   return g;
 }
 

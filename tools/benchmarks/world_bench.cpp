@@ -17,20 +17,20 @@ void BM_MakeWorld(benchmark::State& state) {
   game::Game g = bench::heavySectorGame();
   for (auto _ : state) {
     game::makeWorld(g);
-    benchmark::DoNotOptimize(g.props.data());
+    benchmark::DoNotOptimize(g.sector.props.data());
   }
-  state.counters["props"] = static_cast<double>(g.props.size());
+  state.counters["props"] = static_cast<double>(g.sector.props.size());
 }
 BENCHMARK(BM_MakeWorld);
 
 void BM_SimulationStep(benchmark::State& state) {
   game::Game g = bench::heavySectorGame();
   game::startUp(g, 1);
-  g.campaignSeed = bench::HEAVY_SEED;
+  g.page.campaignSeed = bench::HEAVY_SEED;
   game::reset(g, bench::HEAVY_LEVEL);
   for (auto _ : state) {
     game::update(g, 1.0 / 60);
-    if (g.clock > 50) g.clock = 0;  // keep the demo run from ending
+    if (g.run.clock > 50) g.run.clock = 0;  // keep the demo run from ending
   }
 }
 BENCHMARK(BM_SimulationStep);

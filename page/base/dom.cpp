@@ -1,0 +1,49 @@
+#include "base/dom.h"
+
+#include "base/host.h"
+
+namespace game {
+
+namespace {
+// Records value under key; true when it differs from what was there (or nothing was).
+template <class Map, class Value>
+bool changed(Map& map, std::string_view key, const Value& value) {
+  const auto it = map.find(key);
+  if (it == map.end()) {
+    map.emplace(std::string(key), value);
+    return true;
+  }
+  if (it->second == value) return false;
+  it->second = value;
+  return true;
+}
+}  // namespace
+
+void setText(DomMirror& m, const char* id, std::string_view text) {
+  auto it = m.text.find(std::string_view(id));
+  if (it == m.text.end()) {
+    it = m.text.emplace(id, std::string(text)).first;
+  } else if (it->second == text) {
+    return;
+  } else {
+    it->second.assign(text);
+  }
+  host::setText(id, it->second.c_str());
+}
+
+void setClass(DomMirror& m, const char* id, const char* className, bool on) {
+  auto it = m.classes.find(std::string_view(id));
+  if (it == m.classes.end())
+    it = m.classes.emplace(id, std::map<std::string, bool, std::less<>>{}).first;
+  if (changed(it->second, className, on)) host::setClass(id, className, on);
+}
+
+void setHidden(DomMirror& m, const char* id, bool hidden) {
+  if (changed(m.hidden, id, hidden)) host::setHidden(id, hidden);
+}
+
+void setInert(DomMirror& m, const char* id, bool inert) {
+  if (changed(m.inert, id, inert)) host::setInert(id, inert);
+}
+
+}  // namespace game

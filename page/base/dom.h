@@ -1,0 +1,30 @@
+// A memory of what the core last wrote to the page's elements, so a frame that
+// sets the same text, class, hidden or inert state again costs no host call.
+// Every write made through a mirror must go through it: a write that bypasses it
+// leaves it remembering a value the page no longer shows.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+struct DomMirror {
+  // Keyed by element id (and class name); std::less<> finds by string_view
+  // without building a string.
+  std::map<std::string, std::string, std::less<>> text;
+  std::map<std::string, std::map<std::string, bool, std::less<>>, std::less<>> classes;
+  std::map<std::string, bool, std::less<>> hidden, inert;
+};
+// Field values are not mirrored: the player edits them, so what the core last
+// wrote says nothing about what the field holds now.
+
+// Each writes through host:: only when the value differs from the last one
+// written through this mirror; the first write for an element always goes through.
+void setText(DomMirror& m, const char* id, std::string_view text);
+void setClass(DomMirror& m, const char* id, const char* className, bool on);
+void setHidden(DomMirror& m, const char* id, bool hidden);
+void setInert(DomMirror& m, const char* id, bool inert);
+
+}  // namespace game

@@ -1,0 +1,89 @@
+// The list of host calls: every call the core makes into the browser, once.
+//
+// Each entry is HOST_CALL(name, result, (parameters), (arguments)) with its
+// contract in the comment above it. Includers define HOST_CALL to turn the list
+// into what they need: base/host.h declares host::name, the page build
+// (shell/host_web.cpp) imports js_name from page/host/core_imports.js and
+// forwards to it, the native fake (tests/support/fake_host.cpp) records.
+// tools/bundle-page.mjs checks the JavaScript side against this list.
+//
+// Parameters stay C types a WebAssembly import can carry as numbers: int, bool,
+// double, pointers, std::size_t. No 64-bit integers (they would arrive as BigInt).
+// Strings are NUL-ended UTF-8; the host copies what it keeps before returning.
+//
+// No include guard: this file is meant to be included more than once.
+
+// clang-format off
+
+// --- canvas ---------------------------------------------------------------
+
+// Replays one frame's command list (base/draw_list.h) on the canvas with this
+// element id. Once per canvas per frame; never for anything but drawing.
+HOST_CALL(drawCanvas, void,
+          (const char* canvasId, const float* words, std::size_t wordCount, const char* strings,
+           std::size_t stringBytes),
+          (canvasId, words, wordCount, strings, stringBytes))
+
+// The canvas element's layout box in CSS pixels (0 x 0 when absent). For sizing
+// the backing store; never as a clock or a change detector.
+HOST_CALL(canvasCssSize, void, (const char* canvasId, double* width, double* height),
+          (canvasId, width, height))
+
+// Sets the canvas backing store in device pixels; a no-op when unchanged. Only
+// resize() calls it: a real change clears the canvas.
+HOST_CALL(setCanvasBacking, void, (const char* canvasId, int width, int height),
+          (canvasId, width, height))
+
+// --- dom (elements by id; a missing element makes every call a no-op) -----
+
+// Sets the element's text content: always as text, never parsed as markup.
+HOST_CALL(setText, void, (const char* id, const char* text), (id, text))
+
+// Shows or hides the element (its hidden attribute). Write-only: the core keeps
+// what it has shown instead of asking the page.
+HOST_CALL(setHidden, void, (const char* id, bool hidden), (id, hidden))
+
+// Makes the element and its descendants inert (unfocusable, unclickable) or not.
+HOST_CALL(setInert, void, (const char* id, bool inert), (id, inert))
+
+// Adds or removes one class name on the element. For styling states only; never
+// to store game state the core would read back.
+HOST_CALL(setClass, void, (const char* id, const char* className, bool on), (id, className, on))
+
+// Sets a form field's value (elements without one ignore it). The player's own
+// edits reach the core with the input events, never by reading the field.
+HOST_CALL(setValue, void, (const char* id, const char* value), (id, value))
+
+// Moves keyboard focus to the element without scrolling the page.
+HOST_CALL(focus, void, (const char* id), (id))
+
+// --- platform facts -------------------------------------------------------
+
+// The page's millisecond clock (performance.now). For timing and animation
+// phases; never as a source of randomness.
+HOST_CALL(nowMs, double, (), ())
+
+// The display's device pixel ratio; 0 or less when not reported.
+HOST_CALL(devicePixelRatio, double, (), ())
+
+// Whether the player asked the system for reduced motion.
+HOST_CALL(prefersReducedMotion, bool, (), ())
+
+// Fills buf with n cryptographically random bytes. For seeding the play-time
+// generator only; never per frame.
+HOST_CALL(cryptoRandom, void, (uint8_t* buf, std::size_t n), (buf, n))
+
+// --- storage (guarded: failures read as absent and write as no-ops) ------
+
+// Copies the string stored under key into buf as UTF-8 and a NUL when that fits
+// in capacity bytes, and returns its length in bytes without the NUL either way
+// (so the caller can retry with room enough); -1 when absent or unavailable.
+// Use host::storageGet, which does the retry.
+HOST_CALL(storageRead, int, (const char* key, char* buf, std::size_t capacity),
+          (key, buf, capacity))
+
+// Stores value under key, best effort: a full or refused storage drops it
+// silently, so the core keeps its own copy of anything it still needs.
+HOST_CALL(storageSet, void, (const char* key, const char* value), (key, value))
+
+// clang-format on

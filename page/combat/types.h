@@ -1,0 +1,102 @@
+// Combat's plain records: the player's tank, enemy vehicles, shots in flight and
+// the effects they leave.
+#pragma once
+
+#include <cstdint>
+
+#include "base/mesh.h"
+
+namespace game {
+
+inline constexpr double NEVER = -1e9;  // a time "far in the past"
+
+enum class Weapon : uint8_t { Cannon, Rocket, Laser };
+
+// The enemy vehicle classes, in the order of their table.
+enum class VehicleKind : uint8_t {
+  HoverScout,
+  HoverAttack,
+  Classic,
+  Fast,
+  Normal,
+  Heavy,
+  Hunter,
+  Siege,
+  Interceptor,
+  Phantom,
+  Mammoth,
+  Lynx,
+  Badger,
+  Scorpion,
+  Hammer,
+  Walker,
+  Strider,
+};
+
+// The model family a class is built and drawn as.
+enum class VehicleShape : uint8_t {
+  Hover,
+  Classic,
+  Scout,
+  Normal,
+  Heavy,
+  Hunter,
+  Siege,
+  Interceptor,
+  Phantom,
+  Mammoth,
+  Lynx,
+  Badger,
+  Scorpion,
+  Hammer,
+  Walker,
+};
+
+struct Player {
+  double x = 0, z = 0, a = 0, speed = 0;
+  double lift = 0, liftV = 0;
+  bool airborne = false;
+  double groundRise = 0, jumpBase = 0;
+  int lastJumpHill = -1;  // index into terrain.hills, -1 for none
+  double hp = 100, cool = 0, mcool = 0;
+  int ammo = 5;
+  bool laserReady = false;
+  double laserHeat = 0, laserCool = 0;
+  double laserInstalledAt = NEVER;
+};
+
+struct Foe {
+  uint32_t id = 0;
+  VehicleKind cls = VehicleKind::Normal;
+  double x = 0, z = 0, a = 0;
+  double hp = 1, r = 1, cool = 0, aim = 0, spawned = 0;
+  Model parts;
+  int aiSide = 0;  // 0 until its first step
+  bool reversing = false;
+  double reverseUntil = 0;
+  bool hasRoute = false;
+  double routeAngle = 0, routeUntil = 0;
+  double stuck = 0, gait = 0, nextCharge = 0;
+};
+
+struct Shot {
+  uint32_t id = 0;
+  double x = 0, y = 0, z = 0;
+  double dx = 0, dy = 0, dz = 1;
+  bool owner = false, rocket = false;
+  double ttl = 0;
+};
+
+// What an effect record is: a plain spark or debris, a red beacon shard, a
+// shell's shard, or a spark off a cover's shield.
+enum class EffectKind : uint8_t { Spark, BeaconShard, ShellShard, ShieldSpark };
+
+struct Effect {
+  double x = 0, y = 0, z = 0;
+  double vx = 0, vy = 0, vz = 0;
+  MeshPtr model;  // tumbling debris when set, else a streak
+  double rx = 0, ry = 0, rz = 0, ttl = 0;
+  EffectKind kind = EffectKind::Spark;
+};
+
+}  // namespace game

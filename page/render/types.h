@@ -1,0 +1,43 @@
+// Render-side records: the replay camera that may replace the player's eye, and
+// the eye of a frame with its sines taken once.
+#pragma once
+
+#include "base/mesh.h"
+
+namespace game {
+
+struct Game;
+
+// A point on the view in CSS pixels, origin top left, y down.
+struct ScreenPoint {
+  double x, y;
+};
+
+struct ReplayCam {
+  double x, y, z, a, pitch;
+};
+
+// The eye of the current frame (the player's, or the replay camera while set):
+// for drawing many points against one view.
+struct View {
+  View() = default;
+  explicit View(const Game& g);
+  // True when g's eye is still the one this view was taken from.
+  bool matches(const Game& g) const;
+  // World point to camera space: x right, y up, z depth (metres).
+  Vec3 operator()(const Vec3& p) const {
+    const double dx = p.x - x, dz = p.z - z;
+    if (replay) {
+      const double dy = p.y - y, f = dx * si + dz * co;
+      return {dx * co - dz * si, dy * cp + f * sp, f * cp - dy * sp};
+    }
+    return {dx * co - dz * si, p.y - EYE_ABOVE_BASE - lift, dx * si + dz * co};
+  }
+
+  static constexpr double EYE_ABOVE_BASE = 2.45;
+  bool replay = false;
+  double x = 0, y = 0, z = 0, lift = 0, heading = 0, pitch = 0;
+  double si = 0, co = 1, cp = 1, sp = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#!/usr/bin/env node
+// Keeps the core's include graph pointing down one layer order, and every
+// transcendental function behind base/math.h (so native runs compute exactly
+// what the page computes). Exits 1 and lists each offence.
+//
+//   node tools/check-layers.mjs [page folder]
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+// Bottom to top. A file may include files of its own layer or of a lower one.
+export const LAYERS = [
+  'base',       // numeric helpers, math, random streams, colours, meshes, draw list, host calls
+  'records',    // game/ and each subsystem's types.h: the plain data and the game record
+  'world',      // worlds, terrain, placement, ground models, sector layout
+  'combat',     // vehicle classes and models, collision, driving, arrivals
+  'weapons',
+  'hazards',
+  'render',
+  'audio',
+  'frontend',
+  'ranking',
+  'shell',      // the loop, sector building, events, exports, probe
+];
+
+// The layer of a path relative to the page folder ("world/terrain.h"), or null
+// for files outside the core.
+export function layerOf(relative) {
+  const parts = relative.split(/[\\/]/);
+  if (parts.length !== 2) return null;
+  const [folder, file] = parts;
+  if (folder === 'game' || /^types\.(h|cpp)$/.test(file)) return 'records';
+  return LAYERS.includes(folder) ? folder : null;
+}
+
+const MATH = /(?<![\w.])(?:std::)?(sin|cos|tan|asin|acos|atan2?|exp|log|pow|hypot)f?\s*\(/g;
+const MATH_HOME = 'base/math.h';
+
+function stripComments(text) {
+  return text.replace(/\/\*[\s\S]*?\*\//g, (c) => c.replace(/[^\n]/g, ' '))
+    .replace(/\/\/[^\n]*/g, '')
+    .replace(/"(?:[^"\\\n]|\\.)*"/g, '""');
+}
+
+export function checkTree(pageDir) {
+  const problems = [];
+  const files = [];
+  for (const folder of fs.readdirSync(pageDir)) {
+    const dir = path.join(pageDir, folder);
+    if (!fs.statSync(dir).isDirectory()) continue;
+    for (const file of fs.readdirSync(dir)) {
+      if (/\.(h|cpp)$/.test(file)) files.push(`${folder}/${file}`);
+    }
+  }
+  for (const file of files.sort()) {
+    const layer = layerOf(file);
+    if (!layer) continue;
+    const text = fs.readFileSync(path.join(pageDir, file), 'utf8');
+    const lines = text.split('\n');
+    lines.forEach((line, k) => {
+      const m = /^\s*#\s*include\s+"([^"]+)"/.exec(line);
+      if (!m) return;
+      const target = layerOf(m[1]);
+      if (!target) {
+        problems.push(`${file}:${k + 1}: includes "${m[1]}", which is not in a layer of the core`);
+      } else if (LAYERS.indexOf(target) > LAYERS.indexOf(layer)) {
+        problems.push(`${file}:${k + 1}: includes "${m[1]}" (${target}) from the lower layer ${layer}`);
+      }
+    });
+    if (file === MATH_HOME) continue;
+    const code = stripComments(text).split('\n');
+    code.forEach((line, k) => {
+      for (const m of line.matchAll(MATH)) {
+        const before = line.slice(0, m.index);
+        if (/math::\s*$/.test(before)) continue;
+        problems.push(`${file}:${k + 1}: calls ${m[0].replace(/\s*\($/, '')} directly; use math::${m[1]} from ${MATH_HOME}`);
+      }
+    });
+  }
+  return problems;
+}
+
+function main(argv) {
+  const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+  const pageDir = path.resolve(argv[0] || path.join(root, 'page'));
+  const problems = checkTree(pageDir);
+  if (problems.length) {
+    console.error(`check-layers: ${problems.length} problem(s); the order is ${LAYERS.join(' < ')}`);
+    for (const p of problems) console.error(`  ${p}`);
+    process.exit(1);
+  }
+  console.log(`check-layers: includes follow ${LAYERS.join(' < ')}; math goes through ${MATH_HOME}`);
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] || '').href) main(process.argv.slice(2));
