@@ -11,7 +11,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 // Bottom to top. A file may include files of its own layer or of a lower one.
 export const LAYERS = [
   'base',       // numeric helpers, math, random streams, colours, meshes, draw list, host calls
-  'records',    // game/ and each subsystem's types.h: the plain data and the game record
+  'game',       // the plain records of every subsystem and the game record that composes them
   'world',      // worlds, terrain, placement, ground models, sector layout
   'combat',     // vehicle classes and models, collision, driving, arrivals
   'weapons',
@@ -23,14 +23,12 @@ export const LAYERS = [
   'shell',      // the loop, sector building, events, exports, probe
 ];
 
-// The layer of a path relative to the page folder ("world/terrain.h"), or null
-// for files outside the core.
+// The layer of a path relative to the page folder ("world/terrain.h"): its
+// folder; null for files outside the core.
 export function layerOf(relative) {
   const parts = relative.split(/[\\/]/);
   if (parts.length !== 2) return null;
-  const [folder, file] = parts;
-  if (folder === 'game' || /^types\.(h|cpp)$/.test(file)) return 'records';
-  return LAYERS.includes(folder) ? folder : null;
+  return LAYERS.includes(parts[0]) ? parts[0] : null;
 }
 
 const MATH = /(?<![\w.])(?:std::)?(sin|cos|tan|asin|acos|atan2?|exp|log|pow|hypot)f?\s*\(/g;

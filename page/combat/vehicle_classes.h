@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/color.h"
-#include "combat/types.h"
+#include "game/combat_types.h"
 
 namespace game {
 

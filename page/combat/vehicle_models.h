@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/mesh.h"
-#include "combat/types.h"
+#include "game/combat_types.h"
 
 namespace game {
 

@@ -12,10 +12,10 @@
 #include "base/dom.h"
 #include "base/draw_list.h"
 #include "base/rng.h"
-#include "combat/types.h"
-#include "frontend/types.h"
-#include "render/types.h"
-#include "world/types.h"
+#include "game/combat_types.h"
+#include "game/input_types.h"
+#include "game/render_types.h"
+#include "game/world_types.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 
 #include "base/color.h"
 #include "base/draw_list.h"
-#include "render/types.h"
+#include "game/render_types.h"
 
 namespace game {
 

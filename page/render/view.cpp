@@ -17,29 +17,36 @@ double focal(const Game& g) {
   return std::fmin(g.page.W * .78, g.page.H * 1.15) * opticalZoom(g);
 }
 
-View::View(const Game& g) : replay(g.run.replayCam.has_value()) {
-  if (replay) {
+View viewOf(const Game& g) {
+  View v;
+  v.replay = g.run.replayCam.has_value();
+  if (v.replay) {
     const ReplayCam& c = *g.run.replayCam;
-    x = c.x, y = c.y, z = c.z, heading = c.a, pitch = c.pitch;
-    cp = math::cos(c.pitch), sp = math::sin(c.pitch);
+    v.x = c.x, v.y = c.y, v.z = c.z, v.heading = c.a, v.pitch = c.pitch;
+    v.cp = math::cos(c.pitch), v.sp = math::sin(c.pitch);
   } else {
-    x = g.sector.p.x, z = g.sector.p.z, lift = g.sector.p.lift, heading = g.sector.p.a;
+    const Player& p = g.sector.p;
+    v.x = p.x, v.z = p.z, v.lift = p.lift, v.heading = p.a;
   }
-  si = math::sin(heading), co = math::cos(heading);
+  v.si = math::sin(v.heading), v.co = math::cos(v.heading);
+  return v;
 }
 
-bool View::matches(const Game& g) const {
-  if (replay != g.run.replayCam.has_value()) return false;
-  if (replay) {
+namespace {
+// True when g's eye is still the one v was taken from.
+bool sameEye(const View& v, const Game& g) {
+  if (v.replay != g.run.replayCam.has_value()) return false;
+  if (v.replay) {
     const ReplayCam& c = *g.run.replayCam;
-    return x == c.x && y == c.y && z == c.z && heading == c.a && pitch == c.pitch;
+    return v.x == c.x && v.y == c.y && v.z == c.z && v.heading == c.a && v.pitch == c.pitch;
   }
   const Player& p = g.sector.p;
-  return x == p.x && z == p.z && lift == p.lift && heading == p.a;
+  return v.x == p.x && v.z == p.z && v.lift == p.lift && v.heading == p.a;
 }
+}  // namespace
 
 const View& frameView(Game& g) {
-  if (!g.frame.view.matches(g)) g.frame.view = View(g);
+  if (!sameEye(g.frame.view, g)) g.frame.view = viewOf(g);
   return g.frame.view;
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/mesh.h"
-#include "render/types.h"
+#include "game/render_types.h"
 
 namespace game {
 
@@ -18,6 +18,8 @@ double opticalZoom(const Game& g);
 // Focal length in CSS pixels.
 double focal(const Game& g);
 
+// The eye of the current frame (the player's, or the replay camera while set).
+View viewOf(const Game& g);
 // The view of g's eye, taken again only when the eye has moved since the last
 // call (drawing calls this for every segment).
 const View& frameView(Game& g);

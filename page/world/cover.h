@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "world/types.h"
+#include "game/world_types.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "world/types.h"
+#include "game/world_types.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/color.h"
-#include "world/types.h"
+#include "game/world_types.h"
 
 namespace game {
 

@@ -84,7 +84,7 @@ TEST(FrameView, FollowsTheEyeWhenItMovesTurnsOrHandsOverToTheReplayCamera) {
   Game g;
   const Vec3 point{3, 1, 20};
   const auto expectFresh = [&](const char* what) {
-    const Vec3 cached = frameView(g)(point), fresh = View(g)(point);
+    const Vec3 cached = frameView(g)(point), fresh = viewOf(g)(point);
     EXPECT_EQ(cached.x, fresh.x) << what;
     EXPECT_EQ(cached.y, fresh.y) << what;
     EXPECT_EQ(cached.z, fresh.z) << what;

@@ -63,6 +63,7 @@ TEST_F(ProbeQuery, SetSeedTakesFiniteNumbersModulo2To32AndRefusesTheRest) {
   for (const SeedCase& c : SEEDS) {
     g.page.campaignSeed = UNTOUCHED;
     fakehost::reset();
+    g.page.dom = DomMirror{};  // a fresh page: the menu line is written again
     const std::string answer = query("setSeed", std::string("[") + c.arg + "]");
     if (c.accepted) {
       EXPECT_EQ(answer, std::to_string(c.seed)) << c.arg;

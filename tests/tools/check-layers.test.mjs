@@ -17,10 +17,9 @@ function tree(files) {
   return dir;
 }
 
-test('files take their layer from their folder; types headers and game/ are records', () => {
+test('files take their layer from their folder', () => {
   assert.equal(layerOf('base/numeric.h'), 'base');
-  assert.equal(layerOf('world/types.h'), 'records');
-  assert.equal(layerOf('game/game.h'), 'records');
+  assert.equal(layerOf('game/world_types.h'), 'game');
   assert.equal(layerOf('render/lines.cpp'), 'render');
   assert.equal(layerOf('host/canvas.js'), null);
 });
@@ -28,7 +27,7 @@ test('files take their layer from their folder; types headers and game/ are reco
 test('a tree whose includes point down passes', () => {
   const dir = tree({
     'base/math.h': 'inline double sin(double x) { return std::sin(x); }\n',
-    'game/game.h': '#include "base/math.h"\n#include "world/types.h"\n',
+    'game/game.h': '#include "base/math.h"\n#include "game/world_types.h"\n',
     'world/types.h': '#include "base/math.h"\n',
     'world/terrain.cpp': '#include "game/game.h"\n// std::sin(x) in a comment\ndouble y = math::sin(1) + math::atan2(1, 2);\nconst char* s = "log(";\n',
     'shell/loop.cpp': '#include "world/terrain.h"\n#include <cmath>\n',
@@ -46,7 +45,7 @@ test('an upward include, an outside include and direct maths are each reported',
   const problems = checkTree(dir);
   const has = (pattern) => problems.some((p) => pattern.test(p));
   assert.ok(has(/world\/terrain\.cpp:1: includes "render\/lines\.h" \(render\) from the lower layer world/), problems.join('\n'));
-  assert.ok(has(/game\/game\.h:1: includes "world\/worlds\.h" \(world\) from the lower layer records/));
+  assert.ok(has(/game\/game\.h:1: includes "world\/worlds\.h" \(world\) from the lower layer game/));
   assert.ok(has(/combat\/drive\.cpp:1: includes "fake_host\.h", which is not in a layer/));
   for (const fn of ['std::sin', 'cos', 'std::hypot', 'powf']) {
     assert.ok(problems.some((p) => p.includes(`calls ${fn} directly`)), `${fn}: ${problems.join('\n')}`);

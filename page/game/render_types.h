@@ -6,8 +6,6 @@
 
 namespace game {
 
-struct Game;
-
 // A point on the view in CSS pixels, origin top left, y down.
 struct ScreenPoint {
   double x, y;
@@ -20,10 +18,6 @@ struct ReplayCam {
 // The eye of the current frame (the player's, or the replay camera while set):
 // for drawing many points against one view.
 struct View {
-  View() = default;
-  explicit View(const Game& g);
-  // True when g's eye is still the one this view was taken from.
-  bool matches(const Game& g) const;
   // World point to camera space: x right, y up, z depth (metres).
   Vec3 operator()(const Vec3& p) const {
     const double dx = p.x - x, dz = p.z - z;

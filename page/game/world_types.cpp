@@ -1,4 +1,4 @@
-#include "world/types.h"
+#include "game/world_types.h"
 
 namespace game {
 

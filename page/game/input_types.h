@@ -4,7 +4,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <string_view>
 
 namespace game {
 
@@ -28,10 +27,6 @@ enum class HeldKey : uint8_t {
   LaserFire,
   Count
 };
-
-// The held key for a lower-case key value (" " for the space bar) or a
-// pseudo-key name; false when the game does not hold that key.
-bool heldKeyFor(std::string_view name, HeldKey* key);
 
 class KeySet {
  public:
