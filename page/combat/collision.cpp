@@ -6,7 +6,12 @@
 
 #include "base/math.h"
 #include "base/numeric.h"
+#include "combat/vehicle_classes.h"
+#include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "world/cover.h"
+#include "world/models.h"
+#include "world/terrain.h"
 
 namespace game {
 
@@ -30,26 +35,20 @@ std::optional<Cylinder> featureShapeSpec(const Feature& f) {
   return Cylinder{table[i].r * f.sz, table[i].h * f.sz};
 }
 
-namespace {
-
-// Horizontal distance from (px, pz) to the segment (ax, az)-(bx, bz).
-double segmentDistanceXZ(double px, double pz, double ax, double az, double bx, double bz) {
+double segDist(double x, double z, double ax, double az, double bx, double bz) {
   const double dx = bx - ax, dz = bz - az;
   const double lengthSq = dx * dx + dz * dz;
   double t = 0;
-  if (lengthSq > 0) t = clamp(((px - ax) * dx + (pz - az) * dz) / lengthSq, 0, 1);
-  return math::hypot(ax + dx * t - px, az + dz * t - pz);
+  if (lengthSq > 0) t = clamp(((x - ax) * dx + (z - az) * dz) / lengthSq, 0, 1);
+  return math::hypot(ax + dx * t - x, az + dz * t - z);
 }
-
-}  // namespace
 
 double featureObstacleHit(const Feature& f, double ax, double ay, double az, double bx, double by,
                           double bz) {
-  constexpr double kMiss = std::numeric_limits<double>::infinity();
   const std::optional<Cylinder> shape = featureShapeSpec(f);
-  if (!shape) return kMiss;
+  if (!shape) return NO_HIT;
   const double r = shape->r, h = shape->h;
-  if (segmentDistanceXZ(f.x, f.z, ax, az, bx, bz) > r + 1.2) return kMiss;
+  if (segDist(f.x, f.z, ax, az, bx, bz) > r + 1.2) return NO_HIT;
   const auto inside = [&](double t) {
     const double x = ax + (bx - ax) * t, y = ay + (by - ay) * t, z = az + (bz - az) * t;
     return y >= 0 && y <= h && math::hypot(x - f.x, z - f.z) <= r;
@@ -71,7 +70,235 @@ double featureObstacleHit(const Feature& f, double ax, double ay, double az, dou
     }
     return hi;
   }
-  return kMiss;
+  return NO_HIT;
+}
+
+namespace {
+
+constexpr double PLANE_SKIP = 1e-7;    // normals shorter than this come from collinear vertices
+constexpr double SIDE_SKIN = 1e-5;     // vertices this close to a plane lie on it
+constexpr double SAME_PLANE = 1e-5;    // planes this close are one face
+constexpr double PARALLEL = 1e-9;      // a segment this close to parallel never crosses the plane
+constexpr double OUTSIDE_SKIN = 1e-6;  // a parallel segment this far out misses
+constexpr double SIGHT_HEIGHT = 1.6;
+
+double dot(const Plane& n, double x, double y, double z) {
+  return n.nx * x + n.ny * y + n.nz * z;
+}
+
+bool samePlane(const Plane& p, const Plane& q) {
+  return std::fabs(p.d - q.d) <= SAME_PLANE && std::fabs(p.nx - q.nx) <= SAME_PLANE &&
+         std::fabs(p.ny - q.ny) <= SAME_PLANE && std::fabs(p.nz - q.nz) <= SAME_PLANE;
+}
+
+// Every plane through three vertices with all vertices on one side, facing out.
+HullPlanes buildHull(const std::vector<Vec3>& v) {
+  HullPlanes hull;
+  const std::size_t n = v.size();
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      for (std::size_t k = j + 1; k < n; ++k) {
+        const Vec3 &a = v[i], &b = v[j], &c = v[k];
+        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+        const double wx = c.x - a.x, wy = c.y - a.y, wz = c.z - a.z;
+        Plane p{uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx, 0};
+        const double length = std::sqrt(p.nx * p.nx + p.ny * p.ny + p.nz * p.nz);
+        if (length < PLANE_SKIP) continue;
+        p.nx /= length;
+        p.ny /= length;
+        p.nz /= length;
+        p.d = dot(p, a.x, a.y, a.z);
+        bool positive = false, negative = false;
+        for (const Vec3& q : v) {
+          const double t = dot(p, q.x, q.y, q.z) - p.d;
+          if (t > SIDE_SKIN) positive = true;
+          if (t < -SIDE_SKIN) negative = true;
+          if (positive && negative) break;
+        }
+        if (positive == negative) continue;  // vertices on both sides, or all on the plane
+        if (positive) p = {-p.nx, -p.ny, -p.nz, -p.d};
+        if (std::none_of(hull.planes.begin(), hull.planes.end(),
+                         [&](const Plane& q) { return samePlane(p, q); }))
+          hull.planes.push_back(p);
+      }
+  for (const Vec3& q : v) hull.r = std::max(hull.r, math::hypot(q.x, q.z));
+  return hull;
+}
+
+// The block mesh and scale a figure collides as; no mesh for a figure without one.
+struct Shape {
+  const Mesh* mesh;
+  double scale;
+};
+
+Shape figureShape(const Prop& o) {
+  const Mesh* mesh = o.type == PropType::Cube ? groundMeshes().cube.get() : o.model.get();
+  return {mesh, o.type == PropType::Cover ? 1 : o.sz};
+}
+
+double shapeHit(const Shape& shape, double x, double z, double r, double angle, const Seg& s) {
+  if (!shape.mesh) return NO_HIT;
+  if (segDist(x, z, s.ax, s.az, s.bx, s.bz) > std::max(r, shape.scale * 2.9) + .1) return NO_HIT;
+  return meshHit(*shape.mesh, Pose{x, z, angle, 0, shape.scale}, s);
+}
+
+// Keeps the nearest hit; a later one must be strictly nearer to replace it.
+void keepNearest(Blocking& best, Blocker kind, std::size_t index, double t) {
+  if (t < best.t) best = {kind, index, t};
+}
+
+double partsHit(double x, double z, double r, const std::vector<TargetPart>& parts, const Seg& s) {
+  if (segDist(x, z, s.ax, s.az, s.bx, s.bz) > std::max(7., (r > 0 ? r : 2) * 2.5)) return NO_HIT;
+  double best = NO_HIT;
+  for (const TargetPart& part : parts)
+    if (part.mesh) best = std::min(best, meshHit(*part.mesh, part.at, s));
+  return best;
+}
+
+}  // namespace
+
+const HullPlanes& meshPlanes(const Mesh& m) {
+  if (!m.hull) m.hull = std::make_shared<const HullPlanes>(buildHull(m.v));
+  return *m.hull;
+}
+
+double meshHit(const Mesh& m, const Pose& at, const Seg& s) {
+  const HullPlanes& hull = meshPlanes(m);
+  if (hull.planes.empty()) return NO_HIT;
+  if (segDist(at.x, at.z, s.ax, s.az, s.bx, s.bz) > hull.r * at.scale + .01) return NO_HIT;
+  // Both end points in the mesh's own frame.
+  const double c = math::cos(at.angle), sn = math::sin(at.angle);
+  const auto local = [&](double x, double y, double z) {
+    const double dx = x - at.x, dz = z - at.z;
+    return Vec3{(dx * c - dz * sn) / at.scale, (y - at.lift) / at.scale,
+                (dx * sn + dz * c) / at.scale};
+  };
+  const Vec3 a = local(s.ax, s.ay, s.az), b = local(s.bx, s.by, s.bz);
+  double lo = 0, hi = 1;
+  for (const Plane& p : hull.planes) {
+    const double f = dot(p, a.x, a.y, a.z) - p.d;
+    const double along = dot(p, b.x - a.x, b.y - a.y, b.z - a.z);
+    if (std::fabs(along) < PARALLEL) {
+      if (f > OUTSIDE_SKIN) return NO_HIT;
+      continue;
+    }
+    const double t = -f / along;
+    if (along > 0)
+      hi = std::min(hi, t);
+    else
+      lo = std::max(lo, t);
+    if (lo > hi) return NO_HIT;
+  }
+  return lo;
+}
+
+bool isFigure(const Prop& o) {
+  switch (o.type) {
+    case PropType::Cover:
+    case PropType::Cube:
+    case PropType::Rock:
+    case PropType::ImpactRim:
+      return true;
+    case PropType::Turret:
+    case PropType::Target:
+      return false;
+  }
+  return false;
+}
+
+double obstacleHit(const Game& g, const Prop& o, const Seg& s) {
+  if (!protects(g, o)) return NO_HIT;
+  return shapeHit(figureShape(o), o.x, o.z, o.r, o.a, s);
+}
+
+double obstacleHit(const RidgeRock& o, const Seg& s) {
+  return shapeHit({o.model.get(), o.sz}, o.x, o.z, 0, o.a, s);
+}
+
+Blocking firstObstacle(const Game& g, const Seg& s) {
+  Blocking best;
+  const std::vector<Prop>& props = g.sector.props;
+  for (std::size_t i = 0; i < props.size(); ++i)
+    if (isFigure(props[i])) keepNearest(best, Blocker::Prop, i, obstacleHit(g, props[i], s));
+  const std::vector<RidgeRock>& ridges = g.sector.terrain.ridges;
+  for (std::size_t i = 0; i < ridges.size(); ++i)
+    keepNearest(best, Blocker::Ridge, i, obstacleHit(ridges[i], s));
+  const std::vector<Feature>& features = g.sector.terrain.features;
+  for (std::size_t i = 0; i < features.size(); ++i)
+    if (solidFeature(features[i]))
+      keepNearest(best, Blocker::Feature, i,
+                  featureObstacleHit(features[i], s.ax, s.ay, s.az, s.bx, s.by, s.bz));
+  return best;
+}
+
+Blocking firstFigure(const Game& g, const Seg& s) {
+  const Blocking obstacle = firstObstacle(g, s);
+  const double ground = surfaceRayHit(g, s.ax, s.ay, s.az, s.bx, s.by, s.bz);
+  if (std::isfinite(ground) && ground < obstacle.t) return {Blocker::Terrain, 0, ground};
+  return obstacle;
+}
+
+Vec3 sightPoint(const Player& p) {
+  return {p.x, p.lift + SIGHT_HEIGHT, p.z};
+}
+
+Vec3 sightPoint(const Game& g, const Foe& f) {
+  return {f.x, groundHeight(g, f.x, f.z) + SIGHT_HEIGHT, f.z};
+}
+
+bool clearSight(const Game& g, const Vec3& a, const Vec3& b) {
+  return firstFigure(g, {a.x, a.y, a.z, b.x, b.y, b.z}).kind == Blocker::None;
+}
+
+std::vector<TargetPart> targetParts(const Prop& o) {
+  switch (o.type) {
+    case PropType::Target:
+      return {{groundMeshes().beacon, Pose{o.x, o.z, o.a, 0, 1}}};
+    case PropType::Turret:  // turrets are not built yet
+    case PropType::Rock:
+    case PropType::Cube:
+    case PropType::Cover:
+    case PropType::ImpactRim:
+      return {};
+  }
+  return {};
+}
+
+std::vector<TargetPart> targetParts(const Game& g, const Foe& f) {
+  const Pose at{f.x, f.z, f.a, groundHeight(g, f.x, f.z), classFor(f.cls).scale};
+  std::vector<TargetPart> parts;
+  parts.reserve(f.parts.size());
+  for (const MeshPtr& m : f.parts) parts.push_back({m, at});
+  return parts;
+}
+
+std::vector<TargetPart> targetParts(const Player& p) {
+  const Pose at{p.x, p.z, p.a, p.lift, 1};
+  std::vector<TargetPart> parts;
+  for (const MeshPtr& m : playerParts(p.laserReady)) parts.push_back({m, at});
+  return parts;
+}
+
+double groundHit(const Prop& o, const Seg& s) {
+  return partsHit(o.x, o.z, o.r, targetParts(o), s);
+}
+
+double groundHit(const Game& g, const Foe& f, const Seg& s) {
+  return partsHit(f.x, f.z, f.r, targetParts(g, f), s);
+}
+
+double groundHit(const Player& p, const Seg& s) {
+  return partsHit(p.x, p.z, 0, targetParts(p), s);
+}
+
+bool hitAir(const Sphere& o, const Seg& s) {
+  const double dx = s.bx - s.ax, dy = s.by - s.ay, dz = s.bz - s.az;
+  const double lengthSq = dx * dx + dy * dy + dz * dz;
+  double t = 0;
+  if (lengthSq > 0)
+    t = clamp(((o.x - s.ax) * dx + (o.y - s.ay) * dy + (o.z - s.az) * dz) / lengthSq, 0, 1);
+  const double ex = s.ax + dx * t - o.x, ey = s.ay + dy * t - o.y, ez = s.az + dz * t - o.z;
+  return ex * ex + ey * ey + ez * ez < o.r * o.r;
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
-// Sliding movement against everything solid, shared by the player's tank and
+// The player's tank drive (track commands, heading, speed, the ground and hill
+// jumps) and the sliding movement against everything solid that it shares with
 // every enemy vehicle.
 #pragma once
 
@@ -9,6 +10,7 @@ namespace game {
 struct Game;
 struct Player;
 struct Foe;
+struct Input;
 
 // The body that is moving, so it does not collide with itself; its current
 // position decides whether it is backing out of an overlap.
@@ -30,5 +32,31 @@ bool blocked(const Game& g, double x, double z, double r, const Mover& ignore);
 // slides along obstacles. Returns the horizontal distance actually moved.
 double move(Game& g, Player& p, double dx, double dz, double r);
 double move(Game& g, Foe& f, double dx, double dz, double r);
+
+inline constexpr double TURN_RATE = 1.9;      // radians per second at full track command
+inline constexpr double FORWARD_SPEED = 17;   // m/s on a world with drive factor 1
+inline constexpr double REVERSE_SPEED = 8;    // m/s
+inline constexpr double JUMP_CEILING = 1.65;  // metres above the take-off ground
+
+// Each track's command in [-1, 1] from the held keys and the sticks.
+struct Tracks {
+  double left = 0, right = 0;
+};
+Tracks trackCommands(const Input& in);
+
+// One step of the player's tank: heading, speed, the sliding move, the ground
+// under it and the tread phases.
+void updateDrive(Game& g, double dt);
+
+// Vertical motion after the horizontal move; oldGround is the ground height
+// where the step began.
+void settleTank(Game& g, double dt, double oldGround);
+
+// Throws the tank up when it is hit; heavy for meteor impacts, guided missiles,
+// beacon explosions and timed charges. A tank already in the air is left alone.
+void kickTank(Game& g, bool heavy);
+
+// The engine load from this step's speed and track commands.
+void updateDriveLoad(Game& g, double dt);
 
 }  // namespace game

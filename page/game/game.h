@@ -66,6 +66,7 @@ struct Run {
   double flash = 0, impactShake = 0;
   std::array<double, 2> trackPhase{0, 0};
   double driveLoad = 0;
+  double driveThrottle = 0, driveTurn = 0;  // this step's track commands, for the engine load
   std::optional<ReplayCam> replayCam;
 };
 

@@ -5,6 +5,7 @@
 #include "base/draw_list.h"
 #include "base/host.h"
 #include "base/numeric.h"
+#include "combat/drive.h"
 #include "combat/vehicles.h"
 #include "frontend/controls.h"
 #include "game/game.h"
@@ -69,7 +70,9 @@ constexpr Step STEPS[] = {
     {"clock", advanceClock},
     {"weapon timers", coolWeapons},
     {"reinforcements", bringReinforcements},
+    {"drive", updateDrive},
     {"cover signals", signalCovers},
+    {"engine load", updateDriveLoad},
 };
 
 }  // namespace
