@@ -46,15 +46,6 @@ const std::vector<VehicleClass>& vehicleClasses() {
   return table;
 }
 
-bool vehicleKindFor(std::string_view key, VehicleKind* kind) {
-  for (const VehicleClass& c : vehicleClasses())
-    if (key == c.key) {
-      *kind = c.kind;
-      return true;
-    }
-  return false;
-}
-
 const VehicleClass& classFor(VehicleKind kind) {
   const auto& table = vehicleClasses();
   const auto i = static_cast<std::size_t>(kind);

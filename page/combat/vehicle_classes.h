@@ -2,7 +2,6 @@
 // then the two walkers that only appear in the Centauri sector.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "base/color.h"
@@ -26,8 +25,6 @@ inline constexpr int ORDINARY_CLASSES = 15;
 inline bool ordinaryClass(VehicleKind k) {
   return static_cast<int>(k) < ORDINARY_CLASSES;
 }
-// The class with this key; false when there is none.
-bool vehicleKindFor(std::string_view key, VehicleKind* kind);
 const VehicleClass& classFor(VehicleKind kind);
 
 }  // namespace game
