@@ -5,6 +5,14 @@
 
 namespace game {
 
+double segDist(double x, double z, double ax, double az, double bx, double bz) {
+  const double dx = bx - ax, dz = bz - az;
+  const double lengthSq = dx * dx + dz * dz;
+  double t = 0;
+  if (lengthSq > 0) t = clamp(((x - ax) * dx + (z - az) * dz) / lengthSq, 0, 1);
+  return math::hypot(ax + dx * t - x, az + dz * t - z);
+}
+
 std::string numberText(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";

@@ -33,6 +33,9 @@ double dist(const A& a, const B& b) {
   return math::hypot(a.x - b.x, a.z - b.z);
 }
 
+// Horizontal distance from (x, z) to the segment (ax, az)-(bx, bz).
+double segDist(double x, double z, double ax, double az, double bx, double bz);
+
 // The shortest text that reads back as the same number, as the browser prints
 // numbers in strings (integers without a fraction, "NaN", "Infinity").
 std::string numberText(double value);

@@ -35,14 +35,6 @@ std::optional<Cylinder> featureShapeSpec(const Feature& f) {
   return Cylinder{table[i].r * f.sz, table[i].h * f.sz};
 }
 
-double segDist(double x, double z, double ax, double az, double bx, double bz) {
-  const double dx = bx - ax, dz = bz - az;
-  const double lengthSq = dx * dx + dz * dz;
-  double t = 0;
-  if (lengthSq > 0) t = clamp(((x - ax) * dx + (z - az) * dz) / lengthSq, 0, 1);
-  return math::hypot(ax + dx * t - x, az + dz * t - z);
-}
-
 double featureObstacleHit(const Feature& f, double ax, double ay, double az, double bx, double by,
                           double bz) {
   const std::optional<Cylinder> shape = featureShapeSpec(f);

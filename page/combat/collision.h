@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/mesh.h"
+#include "base/numeric.h"
 
 namespace game {
 
@@ -51,8 +52,7 @@ const HullPlanes& meshPlanes(const Mesh& m);
 // Where the segment enters the mesh's convex hull at this pose; 0 when it starts inside.
 double meshHit(const Mesh& m, const Pose& at, const Seg& s);
 
-// Horizontal distance from (x, z) to the segment (ax, az)-(bx, bz).
-double segDist(double x, double z, double ax, double az, double bx, double bz);
+// segDist, the horizontal distance from a point to a segment, is in base/numeric.h.
 
 // Props that stop shots and sight lines: covers, blocks, rocks and crater rims.
 bool isFigure(const Prop& o);

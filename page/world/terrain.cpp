@@ -34,18 +34,9 @@ double bump(const Hill& q, double x, double z) {
   return q.h * .5 * (1 + math::cos(PI * d / q.r));
 }
 
-// Horizontal distance from (px, pz) to the segment a->b.
-double segmentDistance(double px, double pz, double ax, double az, double bx, double bz) {
-  const double dx = bx - ax, dz = bz - az;
-  const double len2 = dx * dx + dz * dz;
-  double t = len2 > 0 ? ((px - ax) * dx + (pz - az) * dz) / len2 : 0;
-  t = clamp(t, 0, 1);
-  return math::hypot(px - (ax + dx * t), pz - (az + dz * t));
-}
-
 bool segmentNearHills(const Game& g, double ax, double az, double bx, double bz) {
   for (const Hill& q : g.sector.terrain.hills)
-    if (segmentDistance(q.x, q.z, ax, az, bx, bz) < q.r) return true;
+    if (segDist(q.x, q.z, ax, az, bx, bz) < q.r) return true;
   return false;
 }
 
