@@ -6,6 +6,7 @@
 
 #include "base/math.h"
 #include "base/numeric.h"
+#include "combat/turret_model.h"
 #include "combat/vehicle_classes.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
@@ -246,7 +247,12 @@ std::vector<TargetPart> targetParts(const Prop& o) {
   switch (o.type) {
     case PropType::Target:
       return {{groundMeshes().beacon, Pose{o.x, o.z, o.a, 0, 1}}};
-    case PropType::Turret:  // turrets are not built yet
+    case PropType::Turret: {
+      const TurretParts& t = turretParts();
+      return {{t.base, Pose{o.x, o.z, o.a, 0, 1}},
+              {t.head, Pose{o.x, o.z, o.ta, 0, 1}},
+              {t.barrel, Pose{o.x, o.z, o.ta, 0, 1}}};
+    }
     case PropType::Rock:
     case PropType::Cube:
     case PropType::Cover:

@@ -85,7 +85,7 @@ struct TargetPart {
   MeshPtr mesh;
   Pose at;
 };
-// The parts a target beacon collides with; none for other props.
+// The parts a target beacon or a turret collides with; none for other props.
 std::vector<TargetPart> targetParts(const Prop& o);
 std::vector<TargetPart> targetParts(const Game& g, const Foe& f);
 std::vector<TargetPart> targetParts(const Player& p);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "base/mesh.h"
 
@@ -79,23 +81,78 @@ struct Foe {
   double stuck = 0, gait = 0, nextCharge = 0;
 };
 
+// Who fired a shot or caused a hit, kept as a copy: the vehicle may be gone
+// by the time anyone asks.
+enum class AttackerKind : uint8_t { None, Vehicle };
+struct Attacker {
+  AttackerKind kind = AttackerKind::None;
+  uint32_t id = 0;
+  VehicleKind cls = VehicleKind::Normal;
+  double x = 0, z = 0, a = 0;
+};
+
+// What hit the player, as the destruction sequence names it.
+enum class HitCause : uint8_t {
+  HostileFire,
+  CannonFire,
+  AirborneFire,
+  GuidedMissile,
+  MeteorImpact,
+  BeaconExplosion,
+  TimedCharge,
+};
+
+// A ground target by identity (turrets and beacons among the props, enemy
+// vehicles, the player), so a list may change without leaving it dangling.
+struct TargetRef {
+  enum class Kind : uint8_t { None, Prop, Foe, Player };
+  Kind kind = Kind::None;
+  uint32_t id = 0;
+  bool operator==(const TargetRef&) const = default;
+};
+inline TargetRef propTarget(uint32_t id) {
+  return {TargetRef::Kind::Prop, id};
+}
+inline TargetRef foeTarget(uint32_t id) {
+  return {TargetRef::Kind::Foe, id};
+}
+inline TargetRef playerTarget() {
+  return {TargetRef::Kind::Player, 0};
+}
+
+// Which ground targets the player can see, asked many times a step: good while
+// the clock and the tank's heading stand still.
+struct VisibilityCache {
+  double clock = NEVER, heading = 0;
+  std::vector<std::pair<TargetRef, bool>> seen;
+};
+
 struct Shot {
   uint32_t id = 0;
   double x = 0, y = 0, z = 0;
+  // Player shells carry a unit vector; an enemy shell its unit heading in
+  // (dx, dz) and a slope in dy. The velocity is (dx, dy, dz) * spd either way.
   double dx = 0, dy = 0, dz = 1;
+  double spd = 0;  // m/s, the world's projectile factor included
   bool owner = false, rocket = false;
+  bool air = false;  // flies straight, and a hit counts as airborne fire
   double ttl = 0;
+  double damage = 9;  // armour a hit on the player takes
+  Attacker source;    // None for the player's own
 };
 
 // What an effect record is: a plain spark or debris, a red beacon shard, a
 // shell's shard, or a spark off a cover's shield.
 enum class EffectKind : uint8_t { Spark, BeaconShard, ShellShard, ShieldSpark };
+inline constexpr double SHIELD_SPARK_LIFE = .18;  // s
 
 struct Effect {
   double x = 0, y = 0, z = 0;
   double vx = 0, vy = 0, vz = 0;
   MeshPtr model;  // tumbling debris when set, else a streak
   double rx = 0, ry = 0, rz = 0, ttl = 0;
+  double wx = 0, wy = 0, wz = 0;  // spin rates of a model
+  double radius = 0;              // height at which a model rests on the ground
   EffectKind kind = EffectKind::Spark;
 };
 

@@ -8,8 +8,13 @@
 #include "base/numeric.h"
 #include "game/game.h"
 #include "render/lines.h"
+#include "render/view.h"
 
 namespace game {
+
+namespace {
+constexpr int SHIELD_SPARK_SPOKES = 8;
+}  // namespace
 
 void debris(Game& g, const Effect& q) {
   if (!q.model) return;
@@ -36,10 +41,30 @@ void debris(Game& g, const Effect& q) {
   for (const Edge& e : *m.e) line3(g, turn(m.v[e[0]]), turn(m.v[e[1]]), color, width);
 }
 
+void drawShieldSpark(Game& g, const Effect& q) {
+  const Vec3 c = camera(g, q.x, q.y, q.z);
+  if (c.z < NEAR_PLANE) return;
+  const ScreenPoint at = project(g, c);
+  // The star opens up as the spark fades.
+  const double r = clamp(focal(g) / c.z * (.4 + (SHIELD_SPARK_LIFE - q.ttl) * 3), 3, 25);
+  DrawList& d = g.frame.combat;
+  d.beginPath();
+  for (int i = 0; i < SHIELD_SPARK_SPOKES; ++i) {
+    const double a = i * TAU / SHIELD_SPARK_SPOKES;
+    d.moveTo(at.x + math::cos(a) * .35 * r, at.y + math::sin(a) * .35 * r);
+    d.lineTo(at.x + math::cos(a) * r, at.y + math::sin(a) * r);
+  }
+  d.strokeStyle(rgba(222, 255, 170, clamp(q.ttl / SHIELD_SPARK_LIFE, 0, 1)));
+  d.lineWidth(1.5);
+  d.stroke();
+}
+
 void drawEffects(Game& g) {
   for (const Effect& q : g.sector.fx) {
-    if (q.kind == EffectKind::ShieldSpark)
-      continue;  // drawn by the shield sparks' own module once it exists
+    if (q.kind == EffectKind::ShieldSpark) {
+      drawShieldSpark(g, q);
+      continue;
+    }
     if (q.model) {
       debris(g, q);
       continue;

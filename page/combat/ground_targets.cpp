@@ -1,0 +1,84 @@
+#include "combat/ground_targets.h"
+
+#include <algorithm>
+
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+template <class List>
+auto* findById(List& list, uint32_t id) {
+  const auto it =
+      std::find_if(list.begin(), list.end(), [id](const auto& o) { return o.id == id; });
+  return it == list.end() ? nullptr : &*it;
+}
+}  // namespace
+
+const Prop* findProp(const Game& g, uint32_t id) {
+  return findById(g.sector.props, id);
+}
+const Foe* findFoe(const Game& g, uint32_t id) {
+  return findById(g.sector.foes, id);
+}
+Prop* findProp(Game& g, uint32_t id) {
+  return findById(g.sector.props, id);
+}
+Foe* findFoe(Game& g, uint32_t id) {
+  return findById(g.sector.foes, id);
+}
+
+std::vector<TargetPart> targetParts(const Game& g, TargetRef o) {
+  switch (o.kind) {
+    case TargetRef::Kind::Prop:
+      if (const Prop* q = findProp(g, o.id)) return targetParts(*q);
+      break;
+    case TargetRef::Kind::Foe:
+      if (const Foe* f = findFoe(g, o.id)) return targetParts(g, *f);
+      break;
+    case TargetRef::Kind::Player:
+      return targetParts(g.sector.p);
+    case TargetRef::Kind::None:
+      break;
+  }
+  return {};
+}
+
+double groundHit(const Game& g, TargetRef o, const Seg& s) {
+  switch (o.kind) {
+    case TargetRef::Kind::Prop:
+      if (const Prop* q = findProp(g, o.id)) return groundHit(*q, s);
+      break;
+    case TargetRef::Kind::Foe:
+      if (const Foe* f = findFoe(g, o.id)) return groundHit(g, *f, s);
+      break;
+    case TargetRef::Kind::Player:
+      return groundHit(g.sector.p, s);
+    case TargetRef::Kind::None:
+      break;
+  }
+  return NO_HIT;
+}
+
+bool targetPosition(const Game& g, TargetRef o, double& x, double& z) {
+  const auto take = [&](const auto& q) {
+    x = q.x;
+    z = q.z;
+    return true;
+  };
+  switch (o.kind) {
+    case TargetRef::Kind::Prop:
+      if (const Prop* q = findProp(g, o.id)) return take(*q);
+      break;
+    case TargetRef::Kind::Foe:
+      if (const Foe* f = findFoe(g, o.id)) return take(*f);
+      break;
+    case TargetRef::Kind::Player:
+      return take(g.sector.p);
+    case TargetRef::Kind::None:
+      break;
+  }
+  return false;
+}
+
+}  // namespace game

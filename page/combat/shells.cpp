@@ -1,0 +1,215 @@
+#include "combat/shells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/math.h"
+#include "combat/aim.h"
+#include "combat/collision.h"
+#include "combat/explosions.h"
+#include "combat/ground_targets.h"
+#include "combat/sector_flow.h"
+#include "combat/vehicle_classes.h"
+#include "combat/vehicles.h"
+#include "game/game.h"
+#include "world/terrain.h"
+#include "world/worlds.h"
+
+namespace game {
+
+namespace {
+
+constexpr double SPENT_BELOW = .03;    // m: a shell this low has sunk into the flat ground
+constexpr double WALKER_MUZZLE = 3.5;  // m above the ground, times the walker's scale
+constexpr double MIN_SLOPE_RANGE = 8;  // m: close targets do not make shells dive
+constexpr double PLAYER_SHELL_DAMAGE = 1;
+
+Shot newShot(Game& g, double x, double z, double a) {
+  Shot s;
+  s.id = g.page.nextId++;
+  s.x = x + math::sin(a) * MUZZLE_AHEAD;
+  s.z = z + math::cos(a) * MUZZLE_AHEAD;
+  s.dx = math::sin(a);
+  s.dz = math::cos(a);
+  s.dy = 0;
+  return s;
+}
+
+Attacker attackerOf(const Foe& o) {
+  return {AttackerKind::Vehicle, o.id, o.cls, o.x, o.z, o.a};
+}
+
+// Where a shot stands on its flight segment at parameter t.
+Vec3 along(const Seg& s, double t) {
+  return {s.ax + (s.bx - s.ax) * t, s.ay + (s.by - s.ay) * t, s.az + (s.bz - s.az) * t};
+}
+
+// The nearest ground target on the segment; on equal parameters the earlier
+// candidate: turrets and beacons, then vehicles for the player's shots or the
+// player for everyone else's.
+struct Strike {
+  TargetRef target;
+  double t = NO_HIT;
+};
+void keepNearer(Strike& best, TargetRef o, double t) {
+  if (t < best.t) best = {o, t};
+}
+Strike firstGroundTarget(const Game& g, const Shot& s, const Seg& seg) {
+  Strike best;
+  for (const Prop& o : g.sector.props)
+    if (!isFigure(o)) keepNearer(best, propTarget(o.id), groundHit(o, seg));
+  if (s.owner) {
+    for (const Foe& f : g.sector.foes) keepNearer(best, foeTarget(f.id), groundHit(g, f, seg));
+  } else {
+    // The ghost decoy is a candidate here, before the player, once it exists.
+    keepNearer(best, playerTarget(), groundHit(g.sector.p, seg));
+  }
+  return best;
+}
+
+// One step of flight; returns the segment flown.
+Seg fly(Game& g, Shot& s, double dt) {
+  const double step = std::min(dt, s.ttl);
+  Seg seg{s.x, s.y, s.z, 0, 0, 0};
+  s.x += s.dx * s.spd * step;
+  s.y += s.dy * s.spd * step;
+  s.z += s.dz * s.spd * step;
+  if (!s.rocket && !s.air) s.dy -= SHELL_GRAVITY * phys(g).gravity * step / s.spd;
+  s.ttl -= step;
+  seg.bx = s.x;
+  seg.by = s.y;
+  seg.bz = s.z;
+  return seg;
+}
+
+// A freed slot is filled only after the usual delay, counted from the kill.
+void rescheduleReinforcement(Game& g) {
+  if (static_cast<int>(g.sector.foes.size()) != maxVehicles(g)) return;
+  const double delay = reinforcementDelay(g);
+  g.sector.nextReinforcement = g.run.clock + delay;
+}
+
+double shellPower(const Shot& s) {
+  return s.rocket ? 2 : 1;
+}
+
+void hitFoe(Game& g, const Shot& s, uint32_t id) {
+  Foe* f = findFoe(g, id);
+  if (!f) return;
+  f->hp -= shellPower(s);
+  if (f->hp > 0) return;
+  boom(g, *f);
+  g.run.score += killPoints(f->cls);
+  rescheduleReinforcement(g);
+  std::erase_if(g.sector.foes, [id](const Foe& q) { return q.id == id; });
+  // The lock on it is dropped here once the lock exists.
+}
+
+// Enemy shells destroy beacons but only stop on turrets; only the player scores.
+void hitProp(Game& g, const Shot& s, uint32_t id) {
+  Prop* o = findProp(g, id);
+  if (!o || (!s.owner && o->type != PropType::Target)) return;
+  o->hp -= shellPower(s);
+  if (o->hp > 0) return;
+  boom(g, *o);
+  if (s.owner) g.run.score += killPoints(*o);
+  // The turret's own end (its missiles and its message) joins here with the turrets.
+  if (o->type == PropType::Turret) missileBurst(g, {s.x, s.y, s.z});
+  std::erase_if(g.sector.props, [id](const Prop& q) { return q.id == id; });
+}
+
+void strike(Game& g, const Shot& s, TargetRef h) {
+  switch (h.kind) {
+    case TargetRef::Kind::Player:
+      damagePlayer(g, s.damage, false, s.source,
+                   s.air ? HitCause::AirborneFire : HitCause::CannonFire);
+      break;
+    case TargetRef::Kind::Foe:
+      hitFoe(g, s, h.id);
+      break;
+    case TargetRef::Kind::Prop:
+      hitProp(g, s, h.id);
+      break;
+    case TargetRef::Kind::None:
+      break;
+  }
+}
+
+// What the segment meets first, in this order: the ground, an obstacle, a
+// flying object, a ground target. Returns true when the shot is spent.
+bool resolve(Game& g, Shot& s, const Seg& seg) {
+  const Blocking obstacle = firstObstacle(g, seg);
+  const Strike target = firstGroundTarget(g, s, seg);
+  const double ground = surfaceRayHit(g, seg.ax, seg.ay, seg.az, seg.bx, seg.by, seg.bz);
+  if (std::isfinite(ground) && ground <= obstacle.t && ground <= target.t) {
+    const Vec3 at = along(seg, ground);
+    s.x = at.x;
+    s.y = at.y;
+    s.z = at.z;
+    missileBurst(g, at);
+    return true;
+  }
+  if (obstacle.kind != Blocker::None && obstacle.t <= target.t) {
+    // A rocket blows the figure apart and bursts here once rockets exist.
+    shatterShell(g, seg, obstacle);
+    return true;
+  }
+  // Flying objects come next, each in turn: missiles, starfighters, the UFO
+  // and the lander, the raider, the meteor.
+  if (target.target.kind == TargetRef::Kind::None) return false;
+  strike(g, s, target.target);
+  return true;
+}
+
+void flyShot(Game& g, Shot& s, double dt) {
+  if (s.ttl <= 0) return;
+  // Rockets are steered here, before they move, once they exist.
+  const Seg seg = fly(g, s, dt);
+  if (s.y < SPENT_BELOW || resolve(g, s, seg)) s.ttl = 0;
+}
+
+}  // namespace
+
+void shoot(Game& g) {
+  const Player& p = g.sector.p;
+  Shot s = newShot(g, p.x, p.z, aimYaw(g));
+  s.spd = PLAYER_SPEED * phys(g).projectile;
+  s.ttl = PLAYER_RANGE / s.spd;
+  s.owner = true;
+  s.damage = PLAYER_SHELL_DAMAGE;
+  s.y = MUZZLE_HEIGHT + p.lift;
+  // A meteor under the lock is intercepted here once meteors exist.
+  if (manualAim(g) && g.page.mode == Mode::Play) {
+    const double pitch = aimPitch(g);
+    s.dx *= math::cos(pitch);
+    s.dz *= math::cos(pitch);
+    s.dy = math::sin(pitch);
+  }
+  g.sector.shots.push_back(s);
+}
+
+void shoot(Game& g, const Foe& o) {
+  const VehicleClass& c = classFor(o.cls);
+  Shot s = newShot(g, o.x, o.z, o.a);
+  s.spd = c.shotSpeed * phys(g).projectile;
+  s.ttl = ENEMY_RANGE / s.spd;
+  s.source = attackerOf(o);
+  s.damage = c.damage;
+  const double ground = groundHeight(g, o.x, o.z);
+  // A walker fires from its high deck, straight at its target.
+  s.air = c.shape == VehicleShape::Walker;
+  s.y = (s.air ? WALKER_MUZZLE * c.scale : MUZZLE_HEIGHT) + ground;
+  const AimPoint aim = enemyAimPoint(g);
+  const double range = math::hypot(aim.x - o.x, aim.z - o.z);
+  s.dy = (MUZZLE_HEIGHT + aim.lift - s.y) / std::max(MIN_SLOPE_RANGE, range);
+  g.sector.shots.push_back(s);
+}
+
+void updateShots(Game& g, double dt) {
+  std::vector<Shot>& shots = g.sector.shots;
+  // Hits never add or remove shots, so the list holds still while it is walked.
+  for (std::size_t i = 0; i < shots.size(); ++i) flyShot(g, shots[i], dt);
+  std::erase_if(shots, [](const Shot& s) { return s.ttl <= 0; });
+}
+
+}  // namespace game
