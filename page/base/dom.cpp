@@ -17,6 +17,14 @@ bool changed(Map& map, std::string_view key, const Value& value) {
   it->second = value;
   return true;
 }
+
+// The named map of element id, made on first use.
+DomMirror::Named& namedOf(std::map<std::string, DomMirror::Named, std::less<>>& byId,
+                          const char* id) {
+  auto it = byId.find(std::string_view(id));
+  if (it == byId.end()) it = byId.emplace(id, DomMirror::Named{}).first;
+  return it->second;
+}
 }  // namespace
 
 void setText(DomMirror& m, const char* id, std::string_view text) {
@@ -44,6 +52,22 @@ void setHidden(DomMirror& m, const char* id, bool hidden) {
 
 void setInert(DomMirror& m, const char* id, bool inert) {
   if (changed(m.inert, id, inert)) host::setInert(id, inert);
+}
+
+void setDisabled(DomMirror& m, const char* id, bool disabled) {
+  if (changed(m.disabled, id, disabled)) host::setDisabled(id, disabled);
+}
+
+void setAria(DomMirror& m, const char* id, const char* name, std::string_view value) {
+  DomMirror::Named& named = namedOf(m.aria, id);
+  if (!changed(named, name, std::string(value))) return;
+  host::setAria(id, name, named.find(std::string_view(name))->second.c_str());
+}
+
+void setStyle(DomMirror& m, const char* id, const char* property, std::string_view value) {
+  DomMirror::Named& named = namedOf(m.style, id);
+  if (!changed(named, property, std::string(value))) return;
+  host::setStyle(id, property, named.find(std::string_view(property))->second.c_str());
 }
 
 }  // namespace game

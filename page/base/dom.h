@@ -1,5 +1,6 @@
 // A memory of what the core last wrote to the page's elements, so a frame that
-// sets the same text, class, hidden or inert state again costs no host call.
+// sets the same text, class, attribute, style, hidden, inert or disabled state
+// again costs no host call.
 // Every write made through a mirror must go through it: a write that bypasses it
 // leaves it remembering a value the page no longer shows.
 #pragma once
@@ -15,7 +16,9 @@ struct DomMirror {
   // without building a string.
   std::map<std::string, std::string, std::less<>> text;
   std::map<std::string, std::map<std::string, bool, std::less<>>, std::less<>> classes;
-  std::map<std::string, bool, std::less<>> hidden, inert;
+  using Named = std::map<std::string, std::string, std::less<>>;
+  std::map<std::string, Named, std::less<>> aria, style;  // by id, then name
+  std::map<std::string, bool, std::less<>> hidden, inert, disabled;
 };
 // Field values are not mirrored: the player edits them, so what the core last
 // wrote says nothing about what the field holds now.
@@ -26,5 +29,8 @@ void setText(DomMirror& m, const char* id, std::string_view text);
 void setClass(DomMirror& m, const char* id, const char* className, bool on);
 void setHidden(DomMirror& m, const char* id, bool hidden);
 void setInert(DomMirror& m, const char* id, bool inert);
+void setDisabled(DomMirror& m, const char* id, bool disabled);
+void setAria(DomMirror& m, const char* id, const char* name, std::string_view value);
+void setStyle(DomMirror& m, const char* id, const char* property, std::string_view value);
 
 }  // namespace game

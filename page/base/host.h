@@ -13,6 +13,11 @@
 
 namespace host {
 
+// What readGamepad fills: four axes, then seventeen buttons.
+inline constexpr std::size_t GAMEPAD_AXES = 4;
+inline constexpr std::size_t GAMEPAD_BUTTONS = 17;
+inline constexpr std::size_t GAMEPAD_VALUES = GAMEPAD_AXES + GAMEPAD_BUTTONS;
+
 #define HOST_CALL(name, result, params, args) result name params;
 #include "base/host_calls.h"
 #undef HOST_CALL

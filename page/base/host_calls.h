@@ -24,11 +24,6 @@ HOST_CALL(drawCanvas, void,
            std::size_t stringBytes),
           (canvasId, words, wordCount, strings, stringBytes))
 
-// The canvas element's layout box in CSS pixels (0 x 0 when absent). For sizing
-// the backing store; never as a clock or a change detector.
-HOST_CALL(canvasCssSize, void, (const char* canvasId, double* width, double* height),
-          (canvasId, width, height))
-
 // Sets the canvas backing store in device pixels; a no-op when unchanged. Only
 // resize() calls it: a real change clears the canvas.
 HOST_CALL(setCanvasBacking, void, (const char* canvasId, int width, int height),
@@ -56,6 +51,45 @@ HOST_CALL(setValue, void, (const char* id, const char* value), (id, value))
 
 // Moves keyboard focus to the element without scrolling the page.
 HOST_CALL(focus, void, (const char* id), (id))
+
+// Takes keyboard focus away from whichever element holds it.
+HOST_CALL(blurFocus, void, (), ())
+
+// The element's layout box in CSS pixels (0 x 0 when absent). For sizing a
+// canvas's backing store and the touch sticks' travel, on a resize or a press;
+// never as a clock or a change detector.
+HOST_CALL(elementSize, void, (const char* id, double* width, double* height), (id, width, height))
+
+// Sets an ARIA state attribute (names starting "aria-"; the host ignores others).
+HOST_CALL(setAria, void, (const char* id, const char* name, const char* value), (id, name, value))
+
+// Sets one inline style property by its CSS name ("transform", "cursor"); an
+// empty value removes it. For state the style sheet cannot know, such as a knob's travel.
+HOST_CALL(setStyle, void, (const char* id, const char* property, const char* value),
+          (id, property, value))
+
+// Enables or disables a button or field.
+HOST_CALL(setDisabled, void, (const char* id, bool disabled), (id, disabled))
+
+// --- fullscreen -----------------------------------------------------------
+
+// Whether some element is shown fullscreen (standard or prefixed property).
+HOST_CALL(fullscreenActive, bool, (), ())
+
+// Asks the browser to show the element fullscreen (enter) or to leave fullscreen
+// (the id is then unused). False when the browser has no such function, standard
+// or prefixed; otherwise true, and a refusal arrives later as a
+// "fullscreenrefused" page event, never during this call. A change of state
+// arrives as "fullscreenchange".
+HOST_CALL(requestFullscreen, bool, (const char* id, bool enter), (id, enter))
+
+// --- gamepad --------------------------------------------------------------
+
+// Reads the first connected gamepad with the standard button layout: its four
+// axes (-1..1) then its seventeen button values (0..1), GAMEPAD_VALUES numbers
+// in all (a missing button reads 0). Returns how many were written: 0 when no
+// such pad is connected or capacity is smaller. Once per frame at most.
+HOST_CALL(readGamepad, int, (float* values, std::size_t capacity), (values, capacity))
 
 // --- platform facts -------------------------------------------------------
 

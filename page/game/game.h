@@ -13,6 +13,7 @@
 #include "base/draw_list.h"
 #include "base/rng.h"
 #include "game/combat_types.h"
+#include "game/frontend_types.h"
 #include "game/input_types.h"
 #include "game/render_types.h"
 #include "game/world_types.h"
@@ -48,6 +49,7 @@ struct Session {
   double W = 800, H = 420, scale = 1;
   std::string levelField = "1";  // the menu's level field as last typed or written
   bool scoreDialogOpen = false;
+  Console console;      // quit dialog, fullscreen notice, gamepad edges
   DomMirror dom;        // every text, class, hidden and inert write goes through it
   double last = 0;      // time stamp of the last animation frame (ms)
   uint64_t frames = 0;  // animation frames drawn since start-up
@@ -68,6 +70,9 @@ struct Run {
   double driveLoad = 0;
   double driveThrottle = 0, driveTurn = 0;  // this step's track commands, for the engine load
   std::optional<ReplayCam> replayCam;
+  // What destroyed the player, for the destruction sequence.
+  HitCause deathCause = HitCause::HostileFire;
+  Attacker killer;
 };
 
 // Lives for one sector: replaced wholesale by the next one (armour carries over).
@@ -89,6 +94,7 @@ struct Sector {
 
   // Message lines the HUD shows.
   MessageLine ufoLine, meteorLine;
+  MessageLine defenseLine, specialLine;
 
   // Hazard timers drawn with the sector.
   double meteorDue = 0, ufoDue = 0, landerDue = 0;
@@ -96,9 +102,12 @@ struct Sector {
   std::optional<CoverSignal> coverAlert;  // the alert of this step, for the sound to play
   double intermission = 0;                // seconds since the sector was cleared, 0 while fighting
 
+  VisibilityCache visibility;
+
   Weapon weapon = Weapon::Cannon;
-  bool zoom = false;
-  double zoomValue = 1;
+  double zoomTarget = 1;  // the magnification asked for, 1 .. 3
+  bool zoomOn = false;    // zoomTarget above 1.01
+  double zoomValue = 1;   // the magnification shown, following zoomTarget
 };
 
 // What drawing a frame needs besides the game: the combat canvas's draw list and

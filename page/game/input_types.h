@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 
 namespace game {
 
@@ -44,6 +45,24 @@ class KeySet {
 struct Input {
   KeySet keys;
   std::array<double, 2> sticks{0, 0};  // left and right track, -1 .. 1
+  // The pointer that holds each stick: a stick follows only the finger that grabbed it.
+  std::array<std::optional<int>, 2> stickOwners{};
+};
+
+// One reading of a gamepad with the standard layout.
+struct PadState {
+  bool connected = false;
+  std::array<float, 4> axes{};      // left x, left y, right x, right y; down is +
+  std::array<float, 17> buttons{};  // 0 .. 1
+};
+
+// Buttons of the standard layout the game uses.
+enum class PadButton : uint8_t {
+  LeftShoulder = 4,
+  RightShoulder = 5,
+  LeftTrigger = 6,
+  RightTrigger = 7,
+  Start = 9
 };
 
 }  // namespace game

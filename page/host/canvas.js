@@ -162,13 +162,6 @@
         const ctx = contextFor(id);
         return ctx ? replay(ctx, words, stringBytes) : 0;
       },
-      // The layout box in CSS pixels, fractions kept; [0, 0] when the canvas is absent.
-      canvasCssSize(id) {
-        const el = canvasById(id);
-        if (!el) return [0, 0];
-        const box = el.getBoundingClientRect();
-        return [box.width, box.height];
-      },
       // Assigning a size clears the canvas and its state, so only do it on a change.
       setCanvasBacking(id, width, height) {
         const el = canvasById(id);

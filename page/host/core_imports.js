@@ -17,11 +17,6 @@ mergeInto(LibraryManager.library, {
     var s = HEAPU8.subarray(strings, strings + bytes);
     Module.host.drawCanvas(UTF8ToString(id), w, s);
   },
-  js_canvasCssSize: function (id, width, height) {
-    var size = Module.host.canvasCssSize(UTF8ToString(id));
-    HEAPF64[width >> 3] = size[0];
-    HEAPF64[height >> 3] = size[1];
-  },
   js_setCanvasBacking: function (id, w, h) {
     Module.host.setCanvasBacking(UTF8ToString(id), w, h);
   },
@@ -43,6 +38,34 @@ mergeInto(LibraryManager.library, {
   },
   js_focus: function (id) {
     Module.host.focus(UTF8ToString(id));
+  },
+  js_blurFocus: function () {
+    Module.host.blurFocus();
+  },
+  js_elementSize: function (id, width, height) {
+    var size = Module.host.elementSize(UTF8ToString(id));
+    HEAPF64[width >> 3] = size[0];
+    HEAPF64[height >> 3] = size[1];
+  },
+  js_setAria: function (id, name, value) {
+    Module.host.setAria(UTF8ToString(id), UTF8ToString(name), UTF8ToString(value));
+  },
+  js_setStyle: function (id, property, value) {
+    Module.host.setStyle(UTF8ToString(id), UTF8ToString(property), UTF8ToString(value));
+  },
+  js_setDisabled: function (id, disabled) {
+    Module.host.setDisabled(UTF8ToString(id), disabled !== 0);
+  },
+
+  js_fullscreenActive: function () {
+    return Module.host.fullscreenActive() ? 1 : 0;
+  },
+  js_requestFullscreen: function (id, enter) {
+    return Module.host.requestFullscreen(UTF8ToString(id), enter !== 0) ? 1 : 0;
+  },
+
+  js_readGamepad: function (values, capacity) {
+    return Module.host.readGamepad(HEAPF32.subarray(values >> 2, (values >> 2) + capacity));
   },
 
   js_nowMs: function () {

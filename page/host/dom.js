@@ -13,6 +13,27 @@
       setClass(id, cls, on) { const el = byId(id); if (el && cls) el.classList.toggle(cls, !!on); },
       setValue(id, value) { const el = byId(id); if (el && 'value' in el) el.value = value; },
       focus(id) { const el = byId(id); if (el && el.focus) el.focus({ preventScroll: true }); },
+      blurFocus() {
+        const el = doc.activeElement;
+        if (el && el !== doc.body && el.blur) el.blur();
+      },
+      // The layout box in CSS pixels, fractions kept; [0, 0] when the element is absent.
+      elementSize(id) {
+        const el = byId(id);
+        if (!el || !el.getBoundingClientRect) return [0, 0];
+        const box = el.getBoundingClientRect();
+        return [box.width, box.height];
+      },
+      // ARIA state only: an attribute that could run script or load something is never set.
+      setAria(id, name, value) {
+        const el = byId(id);
+        if (el && /^aria-[a-z]+$/.test(name)) el.setAttribute(name, value);
+      },
+      setStyle(id, property, value) {
+        const el = byId(id);
+        if (el && el.style) el.style.setProperty(property, value);
+      },
+      setDisabled(id, disabled) { const el = byId(id); if (el && 'disabled' in el) el.disabled = !!disabled; },
     };
   }
 
@@ -23,8 +44,9 @@
   const FLAG_ALT = 8;
   const FLAG_META = 16;
   const FLAG_DOC_HIDDEN = 32;
-  // Pointer details ride in the higher bits: pointer type (bits 6-7: 0 mouse,
-  // 1 pen, 2 touch), button + 1 (bits 8-11, 0 when none) and pointer id (bits 12 up).
+  const FLAG_EDITABLE = 64;  // the target is a text field: keys there are typing
+  // Pointer details ride in the higher bits: pointer type (bits 7-8: 0 mouse,
+  // 1 pen, 2 touch), button + 1 (bits 9-12, 0 when none) and pointer id (bits 13 up).
   const POINTER_TYPES = { mouse: 0, pen: 1, touch: 2 };
 
   function eventFlags(e, doc) {
@@ -35,11 +57,13 @@
     if (e.altKey) f |= FLAG_ALT;
     if (e.metaKey) f |= FLAG_META;
     if (doc.hidden) f |= FLAG_DOC_HIDDEN;
+    const t = e.target;
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) f |= FLAG_EDITABLE;
     if (typeof e.pointerId === 'number') {
       const type = POINTER_TYPES[e.pointerType];
-      f |= (type === undefined ? 0 : type) << 6;
-      if (typeof e.button === 'number' && e.button >= 0) f |= ((e.button + 1) & 15) << 8;
-      f |= (e.pointerId & 0x7ffff) << 12;
+      f |= (type === undefined ? 0 : type) << 7;
+      if (typeof e.button === 'number' && e.button >= 0) f |= ((e.button + 1) & 15) << 9;
+      f |= (e.pointerId & 0x3ffff) << 13;
     }
     return f;
   }
@@ -122,6 +146,8 @@
     const fullscreenChange = (e) => forward(e, 'fullscreenchange', true);
     doc.addEventListener('fullscreenchange', fullscreenChange);
     doc.addEventListener('webkitfullscreenchange', fullscreenChange);
+    // Sent by the fullscreen adapter when the browser refuses a request.
+    doc.addEventListener('fullscreenrefused', (e) => forward(e, 'fullscreenrefused', true));
   }
 
   const ns = root.gameHost || (root.gameHost = {});

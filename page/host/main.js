@@ -13,6 +13,8 @@
       ns.dom.createDomAdapter(doc),
       ns.platform.createPlatformAdapter(root),
       ns.storage.createStorageAdapter(root),
+      ns.fullscreen.createFullscreenAdapter(doc),
+      ns.gamepad.createGamepadAdapter(root),
     );
   }
 

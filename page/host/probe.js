@@ -1,6 +1,7 @@
 // window.gameProbe: a read-only view of the core for automated tests. It reads
-// state and runs pure queries through the core's one probe export; the only
-// setter is the campaign seed, set the same way the menu's NEW SYSTEM button would.
+// state and runs pure queries through the core's one probe export. Two queries
+// change the game, each the way the page itself would: the campaign seed (as the
+// menu's NEW SYSTEM does) and launching a mission at a sector.
 (function (root) {
   'use strict';
 
@@ -16,6 +17,7 @@
       query,
       state: () => query('state'),
       setSeed: (seed) => query('setSeed', seed),
+      launch: (level) => query('launch', level),
       layoutDigest: (seed, level, centauri) => query('layoutDigest', seed, level, !!centauri),
       levelWorld: (seed, index) => query('levelWorld', seed, index),
       // Measured runs: a scratch sector's build and frame, and the live loop's frame cost.

@@ -1,29 +1,120 @@
 #include "shell/events.h"
 
+#include <string_view>
+
+#include "frontend/controls.h"
+#include "frontend/fullscreen.h"
+#include "frontend/keyboard.h"
+#include "frontend/pointer.h"
+#include "frontend/quit_dialog.h"
+#include "frontend/sticks.h"
 #include "game/game.h"
 #include "shell/campaign.h"
+#include "shell/loop.h"
 
 namespace game {
 
-bool handleEvent(Game& g, const PageEvent& e) {
-  if (e.type == "input" && e.target == "levelInput") {
-    editLevelField(g, e.value);
-    return false;  // the field keeps its own editing
+namespace {
+// Buttons that act on a click, by element id.
+struct ClickAction {
+  std::string_view target;
+  Response (*act)(Game&);
+};
+
+template <void (*F)(Game&)>
+Response run(Game& g) {
+  F(g);
+  return {true, Request::None};
+}
+Response quitYes(Game& g) {
+  return closeQuitMission(g, true);
+}
+Response quitNo(Game& g) {
+  return closeQuitMission(g, false);
+}
+
+constexpr ClickAction CLICKS[] = {
+    {"randomLevel", run<randomLevel>},
+    {"newSeed", run<freshSeed>},
+    {"weaponMode", run<cycleWeapon>},
+    {"zoomMode", run<toggleZoom>},
+    {"pause", run<pause>},
+    {"reset", run<askQuitMission>},
+    {"fullscreen", run<toggleFullscreen>},
+    {"quitYes", quitYes},
+    {"quitNo", quitNo},
+};
+
+// The hold-to-fire buttons and the weapon each holds.
+struct FireButtonTarget {
+  std::string_view target;
+  Weapon weapon;
+};
+constexpr FireButtonTarget FIRE_TARGETS[] = {
+    {"fire", Weapon::Cannon}, {"rocket", Weapon::Rocket}, {"laser", Weapon::Laser}};
+
+bool isPointerEvent(std::string_view type) {
+  return type.substr(0, 7) == "pointer" || type == "lostpointercapture";
+}
+
+Response pointerEvent(Game& g, const PageEvent& e) {
+  // No browser menu over any part of a mission (a long press on a stick asks for one).
+  if (e.type == "contextmenu") return {g.page.mode == Mode::Play, Request::None};
+  // A mouse let go anywhere releases the mouse's fire, whatever it was over.
+  if (e.type == "pointerup" || e.type == "pointercancel") releaseMouseFire(g, e);
+  if (e.target == "leftStick") return stickPointer(g, 0, e);
+  if (e.target == "rightStick") return stickPointer(g, 1, e);
+  for (const FireButtonTarget& b : FIRE_TARGETS)
+    if (e.target == b.target) return fireButtonPointer(g, b.weapon, e);
+  if (e.target == "c") return scenePointer(g, e);
+  return {};
+}
+
+Response clickEvent(Game& g, const PageEvent& e) {
+  for (const ClickAction& c : CLICKS)
+    if (e.target == c.target) return c.act(g);
+  return {};
+}
+
+// Focus left the window or the page went out of sight.
+bool lostFocus(const PageEvent& e) {
+  return (e.type == "blur" && e.target.empty()) ||
+         (e.type == "visibilitychange" && (e.flags & EVENT_DOCUMENT_HIDDEN));
+}
+
+Response dispatch(Game& g, const PageEvent& e) {
+  if (e.type == "keydown") return keyDown(g, e);
+  if (e.type == "keyup") {
+    keyUp(g, e);
+    return {};
   }
-  if (e.type == "change" && e.target == "levelInput") {
+  if (isPointerEvent(e.type) || e.type == "wheel" || e.type == "contextmenu")
+    return pointerEvent(g, e);
+  if (e.type == "click") return clickEvent(g, e);
+  if (e.type == "focus") quitFocusMoved(g, e);
+  if (lostFocus(e)) pauseForLostFocus(g);
+  if (e.type == "fullscreenchange") syncFullscreen(g);
+  if (e.type == "fullscreenrefused") fullscreenRefused(g);
+  if (e.type == "resize") g.page.console.resizePending = true;
+  return {};
+}
+
+bool levelFieldEvent(Game& g, const PageEvent& e) {
+  if (e.target != "levelInput") return false;
+  if (e.type == "input") editLevelField(g, e.value);
+  if (e.type == "change") {
     g.page.levelField = e.value;
     commitLevelField(g);
-    return false;
   }
-  if (e.type == "click" && e.target == "randomLevel") {
-    randomLevel(g);
-    return true;
-  }
-  if (e.type == "click" && e.target == "newSeed") {
-    freshSeed(g);
-    return true;
-  }
-  return false;
+  return e.type == "input" || e.type == "change";
+}
+}  // namespace
+
+bool handleEvent(Game& g, const PageEvent& e) {
+  if (levelFieldEvent(g, e)) return false;  // the field keeps its own editing
+  const Response r = dispatch(g, e);
+  if (r.request == Request::LeaveMission) enterDemo(g);
+  return r.handled;
 }
 
 }  // namespace game

@@ -1,18 +1,27 @@
 #include "shell/loop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/draw_list.h"
 #include "base/host.h"
 #include "base/numeric.h"
 #include "combat/drive.h"
+#include "combat/enemy_ai.h"
+#include "combat/explosions.h"
+#include "combat/sector_flow.h"
+#include "combat/shells.h"
 #include "combat/vehicles.h"
 #include "frontend/controls.h"
+#include "frontend/fullscreen.h"
+#include "frontend/gamepad.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "render/frame.h"
 #include "shell/campaign.h"
 #include "shell/sector.h"
+#include "weapons/cannon.h"
 #include "world/cover.h"
 
 namespace game {
@@ -56,6 +65,17 @@ void signalCovers(Game& g, double) {
   g.sector.coverAlert = updateCoverSignals(g);
 }
 
+// The sector after a cleared one. In play the landing sequence belongs here
+// (mode "intro", then the landing); until it exists play goes straight on.
+void enterNextSector(Game& g, const Handover& h) {
+  makeWorld(g);
+  arriveInSector(g, h);
+}
+
+void advanceWhenClear(Game& g, double dt) {
+  if (const std::optional<Handover> next = updateSectorFlow(g, dt)) enterNextSector(g, *next);
+}
+
 // One simulation step, in an order the subsystems rely on. A new system adds
 // one row in its place: replay capture and sight smoothing first; devices,
 // beacons and sky transients before the timers; hazards after them; the drive,
@@ -73,6 +93,11 @@ constexpr Step STEPS[] = {
     {"drive", updateDrive},
     {"cover signals", signalCovers},
     {"engine load", updateDriveLoad},
+    {"held fire", fireHeld},
+    {"vehicles", updateVehicles},
+    {"shots", updateShots},
+    {"effects", updateEffects},
+    {"sector clear", advanceWhenClear},
 };
 
 }  // namespace
@@ -83,11 +108,12 @@ void startUp(Game& g, uint64_t playSeed) {
   resize(g);
   enterDemo(g);
   refreshChoice(g);
+  syncFullscreen(g);
 }
 
 void resize(Game& g) {
   double w = 0, h = 0;
-  host::canvasCssSize("c", &w, &h);
+  host::elementSize("c", &w, &h);
   if (w > 0 && h > 0) {
     g.page.W = w;
     g.page.H = h;
@@ -96,7 +122,30 @@ void resize(Game& g) {
   g.page.scale = std::fmin(ratio > 0 ? ratio : 1, MAX_SCALE);
   host::setCanvasBacking("c", static_cast<int>(roundHalfUp(g.page.W * g.page.scale)),
                          static_cast<int>(roundHalfUp(g.page.H * g.page.scale)));
+  measureSticks(g);
 }
+
+namespace {
+// Once per frame: the gamepad's state, a pending layout measurement, the
+// notice's timer and the console's look.
+void pollPage(Game& g, double t) {
+  if (g.page.console.resizePending) {
+    g.page.console.resizePending = false;
+    resize(g);
+  }
+  float values[host::GAMEPAD_VALUES] = {};
+  PadState pad;
+  pad.connected =
+      host::readGamepad(values, host::GAMEPAD_VALUES) == static_cast<int>(host::GAMEPAD_VALUES);
+  if (pad.connected) {
+    std::copy_n(values, pad.axes.size(), pad.axes.begin());
+    std::copy_n(values + pad.axes.size(), pad.buttons.size(), pad.buttons.begin());
+  }
+  applyPad(g, pad);
+  if (std::isfinite(t)) expireFsNotice(g, t);
+  showControls(g);
+}
+}  // namespace
 
 double frameStep(double t, double last) {
   const double gap = (t - last) / 1000;
@@ -108,6 +157,7 @@ double frameStep(double t, double last) {
 void frame(Game& g, double t) {
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
+  pollPage(g, t);
   if (g.page.mode == Mode::Demo) {
     if (!g.run.dead) update(g, dt);
     if (g.run.dead || g.run.clock > DEMO_RUN_SECONDS) reset(g, randomSector(g));
@@ -132,14 +182,8 @@ void reset(Game& g, double start) {
   g.run = std::move(run);
   g.sector.p = Player{};
   makeWorld(g);
-  setText(g.page.dom, "pause", "II [P]");
-}
-
-void pause(Game& g) {
-  if (g.page.mode != Mode::Play || g.run.dead) return;
-  g.run.paused = !g.run.paused;
-  clearFireInput(g);
-  setText(g.page.dom, "pause", g.run.paused ? "▶ [P]" : "II [P]");
+  showPauseState(g);
+  syncWeapon(g);
 }
 
 int randomSector(Game& g) {
@@ -148,10 +192,22 @@ int randomSector(Game& g) {
 
 void enterDemo(Game& g) {
   g.page.mode = Mode::Demo;
+  clearFireInput(g);
   setClass(g.page.dom, "game", "menuMode", true);
   setClass(g.page.dom, "game", "introMode", false);
   setClass(g.page.dom, "game", "warpMode", false);
+  setHidden(g.page.dom, "menu", false);
   reset(g, randomSector(g));
+}
+
+void launchMission(Game& g, int level) {
+  g.page.mode = Mode::Play;
+  clearFireInput(g);
+  setClass(g.page.dom, "game", "menuMode", false);
+  setClass(g.page.dom, "game", "introMode", false);
+  setClass(g.page.dom, "game", "warpMode", false);
+  setHidden(g.page.dom, "menu", true);
+  reset(g, level);
 }
 
 }  // namespace game

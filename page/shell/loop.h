@@ -1,5 +1,5 @@
 // The game's spine: start-up, the per-frame loop, one simulation step, the
-// start of a run and the pause toggle.
+// start of a run, the menu and a mission.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,10 @@ double frameStep(double t, double last);
 void frame(Game& g, double t);
 void update(Game& g, double dt);
 void reset(Game& g, double start);
-void pause(Game& g);
 // The menu's attract mode: "demo" with a random sector behind the menu.
 void enterDemo(Game& g);
+// A mission in play at this sector index, straight away.
+void launchMission(Game& g, int level);
 int randomSector(Game& g);
 
 }  // namespace game

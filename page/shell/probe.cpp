@@ -6,6 +6,20 @@
 
 namespace game {
 
+namespace {
+const char* weaponName(Weapon w) {
+  switch (w) {
+    case Weapon::Rocket:
+      return "rocket";
+    case Weapon::Laser:
+      return "laser";
+    case Weapon::Cannon:
+      break;
+  }
+  return "cannon";
+}
+}  // namespace
+
 std::string probeState(const Game& g) {
   nlohmann::json j = {
       {"mode", modeName(g.page.mode)},
@@ -22,6 +36,11 @@ std::string probeState(const Game& g) {
       {"props", g.sector.props.size()},
       {"shots", g.sector.shots.size()},
       {"paused", g.run.paused},
+      {"quitOpen", g.page.console.quit.open},
+      {"weapon", weaponName(g.sector.weapon)},
+      {"zoomTarget", g.sector.zoomTarget},
+      {"sticks", g.input.sticks},
+      {"keysHeld", !g.input.keys.empty()},
       {"dead", g.run.dead},
       {"premium", g.run.premium},
       {"world", g.sector.built ? g.sector.terrain.world.name : ""},

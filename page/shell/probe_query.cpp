@@ -9,6 +9,7 @@
 #include "shell/bench.h"
 #include "shell/campaign.h"
 #include "shell/layout_digest.h"
+#include "shell/loop.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
 #include "world/worlds.h"
@@ -79,6 +80,15 @@ const Query QUERIES[] = {
        g.page.campaignSeed = *seed;
        refreshChoice(g);
        return json(*seed).dump();
+     }},
+    // Starts a mission at this sector index as the launch would for a player
+    // whose callsign is already known; answers with the state after it.
+    {"launch", 1, 1,
+     [](Game& g, const json& args) -> std::optional<std::string> {
+       const auto level = levelOf(args[0]);
+       if (!level) return std::nullopt;
+       launchMission(g, *level);
+       return probeState(g);
      }},
     {"layoutDigest", 3, 3,
      [](Game&, const json& args) -> std::optional<std::string> {

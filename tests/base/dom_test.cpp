@@ -69,5 +69,26 @@ TEST_F(Mirror, HiddenAndInertAreRememberedApart) {
   EXPECT_FALSE(fakehost::state().elements["scoreEntry"].inert);
 }
 
+TEST_F(Mirror, AriaStyleAndDisabledAreTrackedPerElementAndName) {
+  setAria(m, "leftStick", "aria-valuenow", "0");
+  setAria(m, "leftStick", "aria-valuenow", "0");
+  setAria(m, "leftStick", "aria-valuenow", "-42");
+  setAria(m, "rightStick", "aria-valuenow", "-42");  // same value, other element
+  setAria(m, "zoomMode", "aria-pressed", "true");
+  setStyle(m, "leftKnob", "transform", "translateY(0px)");
+  setStyle(m, "leftKnob", "transform", "translateY(0px)");
+  setStyle(m, "leftKnob", "cursor", "translateY(0px)");  // another property of the element
+  setDisabled(m, "zoomMode", false);
+  setDisabled(m, "zoomMode", false);
+  setDisabled(m, "zoomMode", true);
+  EXPECT_EQ(writes(), (std::vector<std::string>{
+                          "setAria leftStick aria-valuenow", "setAria leftStick aria-valuenow",
+                          "setAria rightStick aria-valuenow", "setAria zoomMode aria-pressed",
+                          "setStyle leftKnob transform", "setStyle leftKnob cursor",
+                          "setDisabled zoomMode", "setDisabled zoomMode"}));
+  EXPECT_EQ(fakehost::state().elements["leftStick"].aria["aria-valuenow"], "-42");
+  EXPECT_TRUE(fakehost::state().elements["zoomMode"].disabled);
+}
+
 }  // namespace
 }  // namespace game

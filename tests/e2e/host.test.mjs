@@ -169,13 +169,13 @@ describe('core import glue', () => {
     let seen;
     const { env, put } = loadImports({
       drawCanvas: (id, words, strings) => { seen = { id, words: [...words], strings: [...strings] }; },
-      canvasCssSize: () => [640.5, 360.25],
+      elementSize: () => [640.5, 360.25],
     });
     env.HEAPF32.set([1, 2.5, 3, 99], 256 / 4);
     env.HEAPU8.set([65, 0, 66, 0, 0xee], 1024);
     env.js_drawCanvas(put(16, 'logo'), 256, 3, 1024, 4);
     assert.deepEqual(seen, { id: 'logo', words: [1, 2.5, 3], strings: [65, 0, 66, 0] });
-    env.js_canvasCssSize(put(16, 'c'), 2048, 3072);
+    env.js_elementSize(put(16, 'c'), 2048, 3072);
     assert.deepEqual([env.HEAPF64[256], env.HEAPF64[384]], [640.5, 360.25]);
   });
 });
@@ -256,9 +256,11 @@ describe('event details', () => {
     const cases = [
       [{ repeat: true, shiftKey: true }, visible, 1 | 2],
       [{ ctrlKey: true, altKey: true, metaKey: true }, { hidden: true }, 4 | 8 | 16 | 32],
-      [{ pointerId: 1, pointerType: 'mouse', button: 2 }, visible, (0 << 6) | (3 << 8) | (1 << 12)],
-      [{ pointerId: 7, pointerType: 'touch', button: 0 }, visible, (2 << 6) | (1 << 8) | (7 << 12)],
-      [{ pointerId: 3, pointerType: 'pen', button: -1 }, visible, (1 << 6) | (3 << 12)],
+      [{ pointerId: 1, pointerType: 'mouse', button: 2 }, visible, (0 << 7) | (3 << 9) | (1 << 13)],
+      [{ pointerId: 7, pointerType: 'touch', button: 0 }, visible, (2 << 7) | (1 << 9) | (7 << 13)],
+      [{ pointerId: 3, pointerType: 'pen', button: -1 }, visible, (1 << 7) | (3 << 13)],
+      [{ target: { tagName: 'INPUT' } }, visible, 64],
+      [{ target: { tagName: 'BUTTON' }, repeat: true }, visible, 1],
     ];
     for (const [event, doc, flags] of cases) assert.equal(dom.eventFlags(event, doc), flags, JSON.stringify(event));
   });

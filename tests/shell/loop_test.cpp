@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fake_host.h"
+#include "frontend/controls.h"
 #include "game/game.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 #include "fake_host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -53,10 +54,16 @@ void drawCanvas(const char* canvasId, const float* words, std::size_t wordCount,
   ++c.frames;
 }
 
-void canvasCssSize(const char* canvasId, double* width, double* height) {
-  const auto& c = state().canvases[canvasId];
-  *width = c.cssWidth;
-  *height = c.cssHeight;
+// Canvases answer with their own size, other elements with theirs.
+void elementSize(const char* id, double* width, double* height) {
+  if (const auto c = state().canvases.find(id); c != state().canvases.end()) {
+    *width = c->second.cssWidth;
+    *height = c->second.cssHeight;
+    return;
+  }
+  const auto& e = state().elements[id];
+  *width = e.cssWidth;
+  *height = e.cssHeight;
 }
 
 void setCanvasBacking(const char* canvasId, int width, int height) {
@@ -85,7 +92,37 @@ void setValue(const char* id, const char* value) {
   written("setValue", id).value = value;
 }
 void focus(const char* id) {
+  for (auto& [name, e] : state().elements) e.focused = false;
   written("focus", id).focused = true;
+}
+void blurFocus() {
+  state().domWrites.push_back("blurFocus");
+  for (auto& [name, e] : state().elements) e.focused = false;
+}
+void setAria(const char* id, const char* name, const char* value) {
+  written("setAria", id, name).aria[name] = value;
+}
+void setStyle(const char* id, const char* property, const char* value) {
+  written("setStyle", id, property).style[property] = value;
+}
+void setDisabled(const char* id, bool disabled) {
+  written("setDisabled", id).disabled = disabled;
+}
+
+bool fullscreenActive() {
+  return state().fullscreen;
+}
+bool requestFullscreen(const char* id, bool enter) {
+  if (!state().fullscreenSupported) return false;
+  state().fullscreenRequests.push_back(enter ? std::string("enter ") + id : "exit");
+  return true;
+}
+
+int readGamepad(float* values, std::size_t capacity) {
+  const auto& pad = state().gamepad;
+  if (pad.empty() || capacity < pad.size()) return 0;
+  std::copy(pad.begin(), pad.end(), values);
+  return static_cast<int>(pad.size());
 }
 double nowMs() {
   return state().now;

@@ -21,15 +21,18 @@ struct Canvas {
 
 struct Element {
   std::string text, value;
-  bool hidden = false, inert = false, focused = false;
+  bool hidden = false, inert = false, focused = false, disabled = false;
   std::set<std::string> classes;
+  std::map<std::string, std::string> aria, style;
+  double cssWidth = 0, cssHeight = 0;  // the layout box elementSize answers with
 };
 
 struct State {
   std::map<std::string, Canvas> canvases;
   std::map<std::string, Element> elements;
   // Every element write in call order, as "setText id", "setHidden id",
-  // "setInert id", "setClass id className", "setValue id" or "focus id".
+  // "setInert id", "setClass id className", "setValue id", "focus id",
+  // "setAria id name", "setStyle id property", "setDisabled id" or "blurFocus".
   std::vector<std::string> domWrites;
   std::map<std::string, std::string> storage;
   bool storageFails = false;
@@ -37,6 +40,13 @@ struct State {
   double devicePixelRatio = 1;
   bool reducedMotion = false;
   uint8_t cryptoByte = 7;
+  // Fullscreen: whether the browser offers it, what it shows now, and the
+  // requests made ("enter id" or "exit").
+  bool fullscreenSupported = true;
+  bool fullscreen = false;
+  std::vector<std::string> fullscreenRequests;
+  // The gamepad readGamepad reports; empty for none.
+  std::vector<float> gamepad;
 };
 
 // The one fake host of the process; reset() before each test.

@@ -1,0 +1,55 @@
+#include "frontend/fullscreen.h"
+
+#include "base/host.h"
+#include "game/game.h"
+
+namespace game {
+
+namespace {
+constexpr double NOTICE_MS = 4500;
+constexpr const char* NO_EXIT = "Use Back or Escape.";
+constexpr const char* UNAVAILABLE =
+    "Fullscreen is unavailable in this preview. Open the file in a browser or press F11 on a PC.";
+constexpr const char* BLOCKED =
+    "The browser blocked fullscreen. Open the file outside the preview or press F11 on a PC.";
+}  // namespace
+
+void toggleFullscreen(Game& g) {
+  if (host::fullscreenActive()) {
+    if (!host::requestFullscreen("", false)) showFsNotice(g, NO_EXIT);
+  } else if (!host::requestFullscreen("game", true)) {
+    showFsNotice(g, UNAVAILABLE);
+    return;
+  }
+  syncFullscreen(g);
+}
+
+void syncFullscreen(Game& g) {
+  const bool on = host::fullscreenActive();
+  DomMirror& dom = g.page.dom;
+  setText(dom, "fullscreen", on ? "⛶ EXIT [F]" : "⛶ FULLSCREEN [F]");
+  setAria(dom, "fullscreen", "aria-pressed", on ? "true" : "false");
+  setAria(dom, "fullscreen", "aria-label", on ? "Exit fullscreen" : "Enter fullscreen");
+  g.page.console.resizePending = true;
+}
+
+void fullscreenRefused(Game& g) {
+  showFsNotice(g, BLOCKED);
+  syncFullscreen(g);
+}
+
+void showFsNotice(Game& g, const char* message) {
+  setText(g.page.dom, "fsNotice", message);
+  setHidden(g.page.dom, "fsNotice", false);
+  g.page.console.noticeShown = true;
+  g.page.console.noticeUntil = host::nowMs() + NOTICE_MS;
+}
+
+void expireFsNotice(Game& g, double nowMs) {
+  Console& c = g.page.console;
+  if (!c.noticeShown || nowMs < c.noticeUntil) return;
+  c.noticeShown = false;
+  setHidden(g.page.dom, "fsNotice", true);
+}
+
+}  // namespace game
