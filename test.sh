@@ -13,8 +13,15 @@ echo "== native core tests"
 ctest --preset native -j"$(nproc)"
 
 echo "== headless simulation"
+# The demo pilot fights 20 sectors per seed; a second run must end in the same state.
 for seed in 1 0xDEADBEEF 20261215; do
-  build/native/tools/corecli simulate "$seed" 12000
+  first=$(build/native/tools/corecli simulate "$seed" 7 0 20)
+  echo "$first"
+  second=$(build/native/tools/corecli simulate "$seed" 7 0 20 | tail -1)
+  if [ "$second" != "$(echo "$first" | tail -1)" ]; then
+    echo "simulation of seed $seed is not repeatable: $second" >&2
+    exit 1
+  fi
 done
 
 echo "== launcher tests"

@@ -3,11 +3,12 @@
 //   corecli level-world <seed> <index>
 //   corecli layout-digest <seed> <level> <centauri 0|1>
 //   corecli frame-digest <seed> <level> <centauri 0|1>
-//   corecli simulate <seed> <frames>
+//   corecli simulate <seed> <playSeed> <frames> [<sectors>]
 //   corecli math-table [all]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fake_host.h"
@@ -43,17 +44,21 @@ int usage() {
                "usage: corecli level-world <seed> <index>\n"
                "       corecli layout-digest <seed> <level> <centauri 0|1>\n"
                "       corecli frame-digest <seed> <level> <centauri 0|1>\n"
-               "       corecli simulate <seed> <frames>\n"
+               "       corecli simulate <seed> <playSeed> <frames> [<sectors>]\n"
                "       corecli math-table [all]\n");
   return 2;
 }
 
-int simulate(uint32_t seed, uint64_t frames) {
-  game::Game g;
-  const sim::Report r = sim::run(g, seed, seed, frames);
-  std::printf("steps %llu  sectors %d  %.0f steps/s\n", static_cast<unsigned long long>(r.steps),
-              r.sectors, r.seconds > 0 ? r.steps / r.seconds : 0.0);
+// Plays until either limit (0: none) and prints what it did and the final
+// state's digest; fails on any broken invariant.
+int simulate(uint32_t seed, uint64_t playSeed, sim::Limits limits) {
+  auto g = std::make_unique<game::Game>();
+  const sim::Report r = sim::run(*g, seed, playSeed, limits);
+  std::printf("steps %llu  sectors %d  score gained %.0f  %.0f steps/s\n",
+              static_cast<unsigned long long>(r.steps), r.sectors, r.scoreGained,
+              r.seconds > 0 ? r.steps / r.seconds : 0.0);
   for (const auto& v : r.violations) std::printf("violation: %s\n", v.c_str());
+  std::printf("digest %s\n", r.digest.c_str());
   return r.violations.empty() ? 0 : 1;
 }
 
@@ -107,8 +112,11 @@ int main(int argc, char** argv) {
     std::puts(game::mathTable(argc == 3).c_str());
     return 0;
   }
-  if (command == "simulate" && argc == 4) {
-    return simulate(seedArg(argv[2]), std::strtoull(argv[3], nullptr, 10));
+  if (command == "simulate" && (argc == 5 || argc == 6)) {
+    sim::Limits limits;
+    limits.frames = std::strtoull(argv[4], nullptr, 10);
+    if (argc == 6) limits.sectors = std::atoi(argv[5]);
+    return simulate(seedArg(argv[2]), std::strtoull(argv[3], nullptr, 10), limits);
   }
   return usage();
 }

@@ -2,57 +2,79 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "game/game.h"
-#include "shell/campaign.h"
-#include "shell/loop.h"
+#include "shell/headless.h"
 
 namespace sim {
 
 namespace {
-constexpr double FRAME_MS = 1000.0 / 60;
 constexpr std::size_t LIST_LIMIT = 4096;  // far beyond anything a sector holds
 
 bool finite(double v) {
   return std::isfinite(v);
 }
+
+void checkFinite(const game::Game& g, std::vector<std::string>& out) {
+  const auto& p = g.sector.p;
+  if (!finite(p.x) || !finite(p.z) || !finite(p.a) || !finite(p.speed) || !finite(p.lift) ||
+      !finite(p.hp))
+    out.push_back("player state is not finite");
+  for (const auto& f : g.sector.foes)
+    if (!finite(f.x) || !finite(f.z) || !finite(f.a) || !finite(f.hp))
+      out.push_back("vehicle state is not finite");
+  for (const auto& b : g.sector.shots)
+    if (!finite(b.x) || !finite(b.y) || !finite(b.z)) out.push_back("shell state is not finite");
+  for (const auto& q : g.sector.fx)
+    if (!finite(q.x) || !finite(q.y) || !finite(q.z)) out.push_back("effect state is not finite");
+  if (!finite(g.run.clock) || g.run.clock < 0) out.push_back("clock is not a time");
+  if (!finite(g.run.score)) out.push_back("score is not finite");
+}
+
+void checkIds(const game::Game& g, std::vector<std::string>& out) {
+  std::set<uint32_t> props, foes;
+  for (const auto& o : g.sector.props)
+    if (!props.insert(o.id).second) out.push_back("two props share an id");
+  for (const auto& f : g.sector.foes)
+    if (!foes.insert(f.id).second) out.push_back("two vehicles share an id");
+}
 }  // namespace
 
-std::vector<std::string> checkInvariants(const game::Game& g) {
+std::vector<std::string> checkInvariants(const game::Game& g, const Watch& before) {
   std::vector<std::string> out;
+  checkFinite(g, out);
+  checkIds(g, out);
   const auto& p = g.sector.p;
-  if (!finite(p.x) || !finite(p.z) || !finite(p.a) || !finite(p.speed) || !finite(p.lift))
-    out.push_back("player state is not finite");
   if (std::fabs(p.x) > game::FIELD_WALL || std::fabs(p.z) > game::FIELD_WALL)
     out.push_back("player left the field");
-  if (!finite(g.run.clock) || g.run.clock < 0) out.push_back("clock is not a time");
-  for (const auto& f : g.sector.foes)
-    if (!finite(f.x) || !finite(f.z) || !finite(f.a)) out.push_back("vehicle state is not finite");
   if (g.sector.foes.size() > LIST_LIMIT || g.sector.props.size() > LIST_LIMIT ||
       g.sector.shots.size() > LIST_LIMIT || g.sector.fx.size() > LIST_LIMIT)
     out.push_back("a list grew without bound");
   if (g.page.generationRng) out.push_back("the layout stream outlived sector building");
+  const bool sameRun = g.run.clock >= before.clock;
+  if (sameRun && g.run.score < before.score) out.push_back("the score fell");
   return out;
 }
 
-Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, uint64_t frames) {
+Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limits) {
   Report report;
-  game::startUp(g, playSeed);
-  g.page.campaignSeed = campaignSeed;
-  game::reset(g, 0);
+  game::startHeadless(g, campaignSeed, playSeed);
+  const uint64_t firstSectors = g.page.sectorsBuilt;
   const auto start = std::chrono::steady_clock::now();
-  double t = 0;
-  for (uint64_t i = 0; i < frames; ++i) {
-    const double before = g.run.clock;
-    t += FRAME_MS;
-    game::frame(g, t);
-    if (g.run.clock < before) ++report.sectors;  // a new run restarted the clock
+  while ((limits.frames == 0 || report.steps < limits.frames) &&
+         (limits.sectors == 0 || report.sectors < limits.sectors)) {
+    const Watch before{g.run.clock, g.run.score};
+    game::headlessFrame(g);
+    report.sectors = static_cast<int>(g.page.sectorsBuilt - firstSectors);
+    if (g.run.clock >= before.clock) report.scoreGained += std::fmax(0, g.run.score - before.score);
     ++report.steps;
-    for (auto& v : checkInvariants(g))
-      report.violations.push_back("frame " + std::to_string(i) + ": " + v);
+    for (auto& v : checkInvariants(g, before))
+      report.violations.push_back("frame " + std::to_string(report.steps) + ": " + v);
     if (report.violations.size() > 20) break;
   }
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.digest = game::digestText(game::stateDigest(g));
   return report;
 }
 

@@ -1,5 +1,5 @@
-// Headless play: runs the game's frame loop at fixed steps from a given seed
-// and checks the invariants every step must keep.
+// Headless play: the demo pilot fights sector after sector at fixed steps
+// while every step is checked against the invariants the game must keep.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +12,26 @@ struct Game;
 
 namespace sim {
 
+struct Limits {
+  uint64_t frames = 0;  // stop after this many frames (0: no limit)
+  int sectors = 0;      // or once this many sectors were built (0: no limit)
+};
+
 struct Report {
   uint64_t steps = 0;
-  int sectors = 0;  // sectors built (demo restarts included)
+  int sectors = 0;         // sectors built (demo restarts and advances included)
+  double scoreGained = 0;  // summed over the runs: the pilot fought
   double seconds = 0;
+  std::string digest;  // of the final state
   std::vector<std::string> violations;
 };
 
-// Plays `frames` frames of 1/60 s from the given seeds.
-Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, uint64_t frames);
-// Invariant violations of the current state, empty when all hold.
-std::vector<std::string> checkInvariants(const game::Game& g);
+Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limits);
+
+// What a step must never break, judged against the state before it.
+struct Watch {
+  double clock = 0, score = 0;
+};
+std::vector<std::string> checkInvariants(const game::Game& g, const Watch& before);
 
 }  // namespace sim

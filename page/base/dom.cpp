@@ -36,37 +36,37 @@ void setText(DomMirror& m, const char* id, std::string_view text) {
   } else {
     it->second.assign(text);
   }
-  host::setText(id, it->second.c_str());
+  if (!m.detached) host::setText(id, it->second.c_str());
 }
 
 void setClass(DomMirror& m, const char* id, const char* className, bool on) {
   auto it = m.classes.find(std::string_view(id));
   if (it == m.classes.end())
     it = m.classes.emplace(id, std::map<std::string, bool, std::less<>>{}).first;
-  if (changed(it->second, className, on)) host::setClass(id, className, on);
+  if (changed(it->second, className, on) && !m.detached) host::setClass(id, className, on);
 }
 
 void setHidden(DomMirror& m, const char* id, bool hidden) {
-  if (changed(m.hidden, id, hidden)) host::setHidden(id, hidden);
+  if (changed(m.hidden, id, hidden) && !m.detached) host::setHidden(id, hidden);
 }
 
 void setInert(DomMirror& m, const char* id, bool inert) {
-  if (changed(m.inert, id, inert)) host::setInert(id, inert);
+  if (changed(m.inert, id, inert) && !m.detached) host::setInert(id, inert);
 }
 
 void setDisabled(DomMirror& m, const char* id, bool disabled) {
-  if (changed(m.disabled, id, disabled)) host::setDisabled(id, disabled);
+  if (changed(m.disabled, id, disabled) && !m.detached) host::setDisabled(id, disabled);
 }
 
 void setAria(DomMirror& m, const char* id, const char* name, std::string_view value) {
   DomMirror::Named& named = namedOf(m.aria, id);
-  if (!changed(named, name, std::string(value))) return;
+  if (!changed(named, name, std::string(value)) || m.detached) return;
   host::setAria(id, name, named.find(std::string_view(name))->second.c_str());
 }
 
 void setStyle(DomMirror& m, const char* id, const char* property, std::string_view value) {
   DomMirror::Named& named = namedOf(m.style, id);
-  if (!changed(named, property, std::string(value))) return;
+  if (!changed(named, property, std::string(value)) || m.detached) return;
   host::setStyle(id, property, named.find(std::string_view(property))->second.c_str());
 }
 

@@ -19,12 +19,16 @@ struct DomMirror {
   using Named = std::map<std::string, std::string, std::less<>>;
   std::map<std::string, Named, std::less<>> aria, style;  // by id, then name
   std::map<std::string, bool, std::less<>> hidden, inert, disabled;
+  // A scratch game's mirror (a headless simulation inside the page) remembers
+  // its writes but sends none: the page shows the real game.
+  bool detached = false;
 };
 // Field values are not mirrored: the player edits them, so what the core last
 // wrote says nothing about what the field holds now.
 
 // Each writes through host:: only when the value differs from the last one
 // written through this mirror; the first write for an element always goes through.
+// A detached mirror never writes.
 void setText(DomMirror& m, const char* id, std::string_view text);
 void setClass(DomMirror& m, const char* id, const char* className, bool on);
 void setHidden(DomMirror& m, const char* id, bool hidden);

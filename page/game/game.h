@@ -53,6 +53,7 @@ struct Session {
   DomMirror dom;        // every text, class, hidden and inert write goes through it
   double last = 0;      // time stamp of the last animation frame (ms)
   uint64_t frames = 0;  // animation frames drawn since start-up
+  uint64_t sectorsBuilt = 0;  // demo restarts, missions and sector advances alike
 };
 
 // Lives for one run, from the first sector to the end of the mission.

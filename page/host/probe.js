@@ -1,7 +1,8 @@
 // window.gameProbe: a read-only view of the core for automated tests. It reads
-// state and runs pure queries through the core's one probe export. Two queries
+// state and runs pure queries through the core's one probe export. Three queries
 // change the game, each the way the page itself would: the campaign seed (as the
-// menu's NEW SYSTEM does) and launching a mission at a sector.
+// menu's NEW SYSTEM does), launching a mission at a sector, and restarting the
+// attract mode on given seeds (as start-up does).
 (function (root) {
   'use strict';
 
@@ -18,6 +19,9 @@
       state: () => query('state'),
       setSeed: (seed) => query('setSeed', seed),
       launch: (level) => query('launch', level),
+      // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.
+      restartDemo: (seed, playSeed) => query('restartDemo', seed, playSeed),
+      simulate: (seed, playSeed, frames) => query('simulate', seed, playSeed, frames),
       layoutDigest: (seed, level, centauri) => query('layoutDigest', seed, level, !!centauri),
       levelWorld: (seed, index) => query('levelWorld', seed, index),
       // Measured runs: a scratch sector's build and frame, and the live loop's frame cost.

@@ -14,6 +14,7 @@
 #include "combat/shells.h"
 #include "combat/vehicles.h"
 #include "frontend/controls.h"
+#include "frontend/demo_pilot.h"
 #include "frontend/fullscreen.h"
 #include "frontend/gamepad.h"
 #include "game/game.h"
@@ -158,14 +159,19 @@ void frame(Game& g, double t) {
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
   pollPage(g, t);
+  advance(g, dt);
+  submitCombatView(g);
+  ++g.page.frames;
+}
+
+void advance(Game& g, double dt) {
   if (g.page.mode == Mode::Demo) {
+    demoAI(g);
     if (!g.run.dead) update(g, dt);
     if (g.run.dead || g.run.clock > DEMO_RUN_SECONDS) reset(g, randomSector(g));
   } else if (g.page.mode == Mode::Play && !g.run.paused && !g.run.dead && !g.page.scoreDialogOpen) {
     update(g, dt);
   }
-  submitCombatView(g);
-  ++g.page.frames;
 }
 
 void update(Game& g, double dt) {

@@ -13,7 +13,11 @@ void startUp(Game& g, uint64_t playSeed);
 void resize(Game& g);
 // Step length of a frame: the gap since the last one, capped; 0 when not a number.
 double frameStep(double t, double last);
+// One animation frame at page time t (ms): the page's inputs, advance, drawing.
 void frame(Game& g, double t);
+// The simulation's share of a frame by mode: the demo pilot and its restarts in
+// the demo, one step in play unless paused, dead or behind the score dialog.
+void advance(Game& g, double dt);
 void update(Game& g, double dt);
 void reset(Game& g, double start);
 // The menu's attract mode: "demo" with a random sector behind the menu.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/vehicle_classes.h"
 #include "game/game.h"
 
 namespace game {
@@ -18,6 +19,25 @@ const char* weaponName(Weapon w) {
   }
   return "cannon";
 }
+nlohmann::json foesJson(const Game& g) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Foe& f : g.sector.foes)
+    list.push_back(
+        {{"id", f.id}, {"type", classFor(f.cls).key}, {"x", f.x}, {"z", f.z}, {"hp", f.hp}});
+  return list;
+}
+
+nlohmann::json shotsJson(const Game& g) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Shot& b : g.sector.shots)
+    list.push_back({{"x", b.x}, {"y", b.y}, {"z", b.z}, {"player", b.owner}, {"rocket", b.rocket}});
+  return list;
+}
+
+// A message line while it shows, else "".
+std::string showing(const Game& g, const MessageLine& line) {
+  return g.run.clock < line.until ? line.text : "";
+}
 }  // namespace
 
 std::string probeState(const Game& g) {
@@ -32,9 +52,19 @@ std::string probeState(const Game& g) {
       {"x", g.sector.p.x},
       {"z", g.sector.p.z},
       {"a", g.sector.p.a},
-      {"foes", g.sector.foes.size()},
+      {"foes", foesJson(g)},
+      {"reserve", g.sector.reserve},
       {"props", g.sector.props.size()},
-      {"shots", g.sector.shots.size()},
+      {"shots", shotsJson(g)},
+      {"intermission", g.sector.intermission},
+      {"victory", g.run.victory},
+      {"messages",
+       {{"defense", showing(g, g.sector.defenseLine)},
+        {"special", showing(g, g.sector.specialLine)},
+        {"ufo", showing(g, g.sector.ufoLine)},
+        {"meteor", showing(g, g.sector.meteorLine)},
+        {"reinforcements", g.run.clock < g.sector.reinforcementUntil}}},
+      {"sectorsBuilt", g.page.sectorsBuilt},
       {"paused", g.run.paused},
       {"quitOpen", g.page.console.quit.open},
       {"weapon", weaponName(g.sector.weapon)},

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "shell/bench.h"
 #include "shell/campaign.h"
+#include "shell/headless.h"
 #include "shell/layout_digest.h"
 #include "shell/loop.h"
 #include "shell/math_table.h"
@@ -21,6 +22,8 @@ namespace {
 using nlohmann::json;
 
 constexpr int MAX_BENCH_ITERATIONS = 1000;
+constexpr int MAX_SIMULATED_FRAMES = 60 * 60 * 10;        // ten minutes of play
+constexpr double MAX_EXACT_INTEGER = 9007199254740992.0;  // 2^53, a page number's limit
 
 // Seeds as the menu would show them (8 hex digits). Integers convert modulo 2^32,
 // which unsigned conversion defines; other numbers go through fmod first, since
@@ -58,6 +61,19 @@ std::optional<int> levelOf(const json& v) {
   return wholeIn(v, 0, TOTAL_LEVELS - 1);
 }
 
+// The play-time seed: a whole number the page can hold exactly, 0 .. 2^53.
+std::optional<uint64_t> playSeedOf(const json& v) {
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    return u > static_cast<uint64_t>(MAX_EXACT_INTEGER) ? std::nullopt : std::optional(u);
+  }
+  if (v.is_number_integer()) return std::nullopt;  // negative
+  if (!v.is_number_float()) return std::nullopt;
+  const double d = v.get<double>();
+  if (d != std::trunc(d) || d < 0 || d > MAX_EXACT_INTEGER) return std::nullopt;
+  return static_cast<uint64_t>(d);
+}
+
 std::optional<bool> flagOf(const json& v) {
   if (!v.is_boolean()) return std::nullopt;
   return v.get<bool>();
@@ -89,6 +105,29 @@ const Query QUERIES[] = {
        if (!level) return std::nullopt;
        launchMission(g, *level);
        return probeState(g);
+     }},
+    // Restarts the attract mode on these seeds, as start-up would have, so a
+    // test can watch a known fight.
+    {"restartDemo", 2, 2,
+     [](Game& g, const json& args) -> std::optional<std::string> {
+       const auto seed = seedOf(args[0]);
+       const auto playSeed = playSeedOf(args[1]);
+       if (!seed || !playSeed) return std::nullopt;
+       g.page.playRng.seed(*playSeed);
+       g.page.campaignSeed = *seed;
+       enterDemo(g);
+       refreshChoice(g);
+       return probeState(g);
+     }},
+    // Plays a scratch attract-mode game at fixed steps, leaving the page's own
+    // game as it was; answers with the digest of its final state.
+    {"simulate", 3, 3,
+     [](Game&, const json& args) -> std::optional<std::string> {
+       const auto seed = seedOf(args[0]);
+       const auto playSeed = playSeedOf(args[1]);
+       const auto frames = wholeIn(args[2], 0, MAX_SIMULATED_FRAMES);
+       if (!seed || !playSeed || !frames) return std::nullopt;
+       return json(simulateDigest(*seed, *playSeed, static_cast<uint64_t>(*frames))).dump();
      }},
     {"layoutDigest", 3, 3,
      [](Game&, const json& args) -> std::optional<std::string> {

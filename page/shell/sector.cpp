@@ -58,6 +58,7 @@ void makeWorld(Game& g) {
   buildLayout(g);
   makeTerrainHills(g);
   g.page.generationRng.reset();
+  ++g.page.sectorsBuilt;
   // Portal and supply timers (unseeded) and the mission voice clip join here
   // once those subsystems exist.
 }

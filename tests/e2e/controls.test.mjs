@@ -125,7 +125,7 @@ describe('controls in a mission', () => {
     await inMission({}, async (page) => {
       await page.keyboard.down(' ');
       const fired = await state(page);
-      assert.equal(fired.shots, 1, 'the press fires once');
+      assert.equal(fired.shots.filter((b) => b.player).length, 1, 'the press fires once');
       // What the browser sends while a key stays down.
       await page.evaluate(() => {
         for (let i = 0; i < 10; i++) {
@@ -137,7 +137,7 @@ describe('controls in a mission', () => {
         }
       });
       const s = await state(page);
-      assert.equal(s.shots, 1);
+      assert.equal(s.shots.filter((b) => b.player).length, 1);
       assert.equal(s.paused, false);
       assert.equal(s.weapon, 'cannon');
       await page.keyboard.up(' ');

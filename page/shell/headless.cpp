@@ -1,0 +1,86 @@
+#include "shell/headless.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "game/game.h"
+#include "shell/loop.h"
+
+namespace game {
+
+namespace {
+// FNV-1a over the exact bits of every value, so the smallest difference shows.
+struct Hasher {
+  uint64_t h = 0xcbf29ce484222325ull;
+  void bytes(const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+  }
+  void num(double v) { bytes(&v, sizeof v); }
+  void word(uint64_t v) { bytes(&v, sizeof v); }
+};
+
+void hashPlayer(Hasher& h, const Player& p) {
+  for (double v : {p.x, p.z, p.a, p.speed, p.lift, p.liftV, p.hp, p.cool}) h.num(v);
+  h.word(static_cast<uint64_t>(p.ammo));
+}
+
+void hashSector(Hasher& h, const Sector& s) {
+  hashPlayer(h, s.p);
+  h.word(s.foes.size());
+  for (const Foe& f : s.foes) {
+    h.word(f.id);
+    h.word(static_cast<uint64_t>(f.cls));
+    for (double v : {f.x, f.z, f.a, f.hp, f.cool, f.aim}) h.num(v);
+  }
+  h.word(s.props.size());
+  for (const Prop& o : s.props) {
+    h.word(o.id);
+    for (double v : {o.x, o.z, o.hp, o.ta}) h.num(v);
+  }
+  h.word(s.shots.size());
+  for (const Shot& b : s.shots)
+    for (double v : {b.x, b.y, b.z, b.ttl}) h.num(v);
+  h.word(s.fx.size());
+  h.word(static_cast<uint64_t>(s.reserve));
+  h.num(s.intermission);
+}
+}  // namespace
+
+void startHeadless(Game& g, uint32_t campaignSeed, uint64_t playSeed) {
+  g.page.dom.detached = true;
+  g.page.playRng.seed(playSeed);
+  g.page.campaignSeed = campaignSeed;
+  enterDemo(g);
+}
+
+void headlessFrame(Game& g) {
+  advance(g, HEADLESS_STEP);
+  ++g.page.frames;
+}
+
+uint64_t stateDigest(const Game& g) {
+  Hasher h;
+  h.word(static_cast<uint64_t>(g.run.level));
+  for (double v : {g.run.clock, g.run.score}) h.num(v);
+  h.word(g.run.dead ? 1 : 0);
+  h.word(g.page.sectorsBuilt);
+  hashSector(h, g.sector);
+  h.bytes(g.page.playRng.s, sizeof g.page.playRng.s);
+  return h.h;
+}
+
+std::string digestText(uint64_t digest) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+  return hex;
+}
+
+std::string simulateDigest(uint32_t campaignSeed, uint64_t playSeed, uint64_t frames) {
+  auto g = std::make_unique<Game>();  // too big for the page's small stack
+  startHeadless(*g, campaignSeed, playSeed);
+  for (uint64_t i = 0; i < frames; ++i) headlessFrame(*g);
+  return digestText(stateDigest(*g));
+}
+
+}  // namespace game
