@@ -62,6 +62,30 @@ TEST(Spawn, FillsTheFieldAndSchedulesTheNextArrival) {
   }
 }
 
+// The first vehicles and the beacons come from the sector's own stream, so the
+// play-time source (drawn on by everything during play) cannot change them.
+TEST(Spawn, TheSameSectorBuiltTwiceHasTheSameVehiclesAndBeacons) {
+  const auto describe = [](const Game& g) {
+    std::string out;
+    for (const Foe& f : g.sector.foes)
+      out += std::string(classFor(f.cls).key) + " " + std::to_string(f.x) + " " +
+             std::to_string(f.z) + " " + std::to_string(f.a) + " " + std::to_string(f.cool) + "\n";
+    for (const Prop& o : g.sector.props)
+      if (o.type == PropType::Target)
+        out += "beacon " + std::to_string(o.x) + " " + std::to_string(o.z) + "\n";
+    return out;
+  };
+  Game g;
+  g.page.campaignSeed = 0xC0FFEEu;
+  g.run.level = 41;
+  makeWorld(g);
+  const std::string first = describe(g);
+  for (int i = 0; i < 17; ++i) g.page.playRng.next();
+  makeWorld(g);
+  EXPECT_EQ(describe(g), first);
+  EXPECT_NE(first.find("beacon"), std::string::npos);
+}
+
 TEST(Spawn, GivesEveryPropAndVehicleItsOwnId) {
   const Game g = builtSector(0x1du, 3, false);
   std::set<uint32_t> ids;
