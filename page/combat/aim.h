@@ -1,24 +1,11 @@
-// Where the guns point: the player's aim and what enemies aim at. The sight,
-// the lock and the ghost decoy will own these answers; until they exist the
-// player aims along the hull and every enemy aims at the player.
+// What enemies aim at and whether the player's lock is closing on them. The
+// ghost decoy and the lock will own these answers; until they exist every
+// enemy aims at the player and no lock closes.
 #pragma once
 
 #include "game/game.h"
 
 namespace game {
-
-// The player's aim heading; the sight replaces it with the sight's own yaw.
-inline double aimYaw(const Game& g) {
-  return g.sector.p.a;
-}
-// The player's aim pitch; the sight replaces it with the pitch under the reticle.
-inline double aimPitch(const Game&) {
-  return 0;
-}
-// The sight is steered by hand (its pitch applies to a shell).
-inline bool manualAim(const Game&) {
-  return false;
-}
 
 // What enemies aim at: its ground position and the height of its base.
 struct AimPoint {

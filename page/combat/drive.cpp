@@ -88,19 +88,12 @@ bool holds(const Game& g, HeldKey k) {
   return g.input.keys.has(k);
 }
 
-// The sight's aim assist will slow the turn here while the heading sweeps
-// across a target (arrow keys re-evaluated at each sub-step); until the sight
-// exists the turn passes unchanged.
-double aimAssist(const Game&, bool /*arrowKeys*/) {
-  return 1;
-}
-
 // Turns the heading and returns the turn command as the aim assist left it.
-double steer(Game& g, double turn, bool arrowKeys, double dt) {
+double steer(Game& g, double turn, bool arrowKeys, double dt, const TurnAssist& assist) {
   Player& p = g.sector.p;
   if (turn == 0) return 0;
   if (!arrowKeys || g.page.mode != Mode::Play) {
-    turn *= aimAssist(g, false);
+    turn *= assist.tracks(g);
     p.a += turn * TURN_RATE * dt;
     return turn;
   }
@@ -108,7 +101,7 @@ double steer(Game& g, double turn, bool arrowKeys, double dt) {
   const double h = dt / n;
   double sum = 0;
   for (int i = 0; i < n; ++i) {
-    const double adjusted = turn * aimAssist(g, true);
+    const double adjusted = turn * assist.arrows(g);
     p.a += adjusted * TURN_RATE * h;
     sum += adjusted;
   }
@@ -180,6 +173,10 @@ void jumpOffCrest(Game& g, double ground, double rise, double prev) {
 
 }  // namespace
 
+double noAssist(Game&) {
+  return 1;
+}
+
 Mover playerMover(const Game& g) {
   return Mover{Mover::Kind::Player, 0, g.sector.p.x, g.sector.p.z};
 }
@@ -217,12 +214,12 @@ Tracks trackCommands(const Input& in) {
   return t;
 }
 
-void updateDrive(Game& g, double dt) {
+void updateDrive(Game& g, double dt, const TurnAssist& assist) {
   Player& p = g.sector.p;
   const Tracks t = trackCommands(g.input);
   const double throttle = (t.left + t.right) / 2;
   const bool arrowKeys = holds(g, HeldKey::ArrowLeft) != holds(g, HeldKey::ArrowRight);
-  const double turn = steer(g, (t.left - t.right) / 2, arrowKeys, dt);
+  const double turn = steer(g, (t.left - t.right) / 2, arrowKeys, dt, assist);
 
   const double top = (throttle < 0 ? REVERSE_SPEED : FORWARD_SPEED) * phys(g).drive;
   p.speed += (throttle * top - p.speed) * std::min(1.0, SPEED_RESPONSE * dt);

@@ -44,9 +44,18 @@ struct Tracks {
 };
 Tracks trackCommands(const Input& in);
 
+// Factors (0, 1] by which the aim assist slows a turn near a target: for the
+// tracks and sticks, and for the arrow keys (asked again at each sub-step).
+// The sight supplies them; without it a turn runs at full rate.
+double noAssist(Game& g);
+struct TurnAssist {
+  double (*tracks)(Game&) = noAssist;
+  double (*arrows)(Game&) = noAssist;
+};
+
 // One step of the player's tank: heading, speed, the sliding move, the ground
 // under it and the tread phases.
-void updateDrive(Game& g, double dt);
+void updateDrive(Game& g, double dt, const TurnAssist& assist = {});
 
 // Vertical motion after the horizontal move; oldGround is the ground height
 // where the step began.

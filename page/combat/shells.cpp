@@ -22,7 +22,8 @@ namespace {
 constexpr double SPENT_BELOW = .03;    // m: a shell this low has sunk into the flat ground
 constexpr double WALKER_MUZZLE = 3.5;  // m above the ground, times the walker's scale
 constexpr double MIN_SLOPE_RANGE = 8;  // m: close targets do not make shells dive
-constexpr double PLAYER_SHELL_DAMAGE = 1;
+
+}  // namespace
 
 Shot newShot(Game& g, double x, double z, double a) {
   Shot s;
@@ -34,6 +35,8 @@ Shot newShot(Game& g, double x, double z, double a) {
   s.dy = 0;
   return s;
 }
+
+namespace {
 
 Attacker attackerOf(const Foe& o) {
   return {AttackerKind::Vehicle, o.id, o.cls, o.x, o.z, o.a};
@@ -169,24 +172,6 @@ void flyShot(Game& g, Shot& s, double dt) {
 }
 
 }  // namespace
-
-void shoot(Game& g) {
-  const Player& p = g.sector.p;
-  Shot s = newShot(g, p.x, p.z, aimYaw(g));
-  s.spd = PLAYER_SPEED * phys(g).projectile;
-  s.ttl = PLAYER_RANGE / s.spd;
-  s.owner = true;
-  s.damage = PLAYER_SHELL_DAMAGE;
-  s.y = MUZZLE_HEIGHT + p.lift;
-  // A meteor under the lock is intercepted here once meteors exist.
-  if (manualAim(g) && g.page.mode == Mode::Play) {
-    const double pitch = aimPitch(g);
-    s.dx *= math::cos(pitch);
-    s.dz *= math::cos(pitch);
-    s.dy = math::sin(pitch);
-  }
-  g.sector.shots.push_back(s);
-}
 
 void shoot(Game& g, const Foe& o) {
   const VehicleClass& c = classFor(o.cls);

@@ -7,13 +7,15 @@ namespace game {
 
 struct Foe;
 struct Game;
+struct Shot;
 
 inline constexpr double MUZZLE_AHEAD = .9;    // m in front of the hull's centre
 inline constexpr double MUZZLE_HEIGHT = 1.6;  // m above the base
 inline constexpr double SHELL_GRAVITY = .07;  // m/s² on Earth: shells fly almost flat
 
-// The player's cannon shell along the current aim.
-void shoot(Game& g);
+// A shell leaving the muzzle of a hull at (x, z) facing a: level, with its
+// own id; speed, life and owner are the shooter's to fill in.
+Shot newShot(Game& g, double x, double z, double a);
 // An enemy vehicle's shell, along its hull toward its target's height.
 void shoot(Game& g, const Foe& o);
 

@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "game/game.h"
 #include "weapons/cannon.h"
+#include "weapons/sight.h"
 
 namespace game {
 
@@ -89,7 +90,9 @@ void clearFireInput(Game& g) {
 void setWeapon(Game& g, Weapon w) {
   if (w == Weapon::Laser && !g.sector.p.laserReady) return;
   if (g.page.mode == Mode::Play && g.run.dead) return;
+  const bool changed = g.sector.weapon != w;
   g.sector.weapon = w;
+  if (changed) sightWeaponChanged(g, host::nowMs());
   syncWeapon(g);
 }
 

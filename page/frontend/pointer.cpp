@@ -1,6 +1,8 @@
 #include "frontend/pointer.h"
 
+#include "base/host.h"
 #include "game/game.h"
+#include "weapons/sight.h"
 
 namespace game {
 
@@ -18,9 +20,21 @@ void holdFire(Game& g, Weapon w) {
   g.input.keys.press(key);
 }
 
+// The mouse steers the sight; so does a finger while the rocket is selected,
+// and the sight jumps under it. Pens and fingers on other weapons leave it.
+void aimWithPointer(Game& g, const PageEvent& e) {
+  if (!canFire(g)) return;
+  const PointerType type = pointerType(e.flags);
+  const bool finger = type == PointerType::Touch && g.sector.weapon == Weapon::Rocket;
+  if (type != PointerType::Mouse && !finger) return;
+  aimPointer(g, e.x, e.y, host::nowMs(), finger);
+  if (type == PointerType::Mouse) setStyle(g.page.dom, "c", "cursor", "none");
+}
+
 Response sceneDown(Game& g, const PageEvent& e) {
   Response r;
   if (!canFire(g)) return r;
+  aimWithPointer(g, e);
   const PointerType type = pointerType(e.flags);
   if (type == PointerType::Touch) {
     // A finger aims the rocket; the rocket button launches it. Other weapons
@@ -57,6 +71,9 @@ Response scenePointer(Game& g, const PageEvent& e) {
   Response r;
   if (e.type == "pointerdown") {
     r = sceneDown(g, e);
+  } else if (e.type == "pointermove") {
+    aimWithPointer(g, e);
+    return r;  // the console's look does not change with the mouse
   } else if (e.type == "pointerleave") {
     setStyle(g.page.dom, "c", "cursor", "");
     g.input.keys.release(HeldKey::CannonFire);

@@ -16,6 +16,7 @@
 #include "game/frontend_types.h"
 #include "game/input_types.h"
 #include "game/render_types.h"
+#include "game/weapon_types.h"
 #include "game/world_types.h"
 
 namespace game {
@@ -49,10 +50,10 @@ struct Session {
   double W = 800, H = 420, scale = 1;
   std::string levelField = "1";  // the menu's level field as last typed or written
   bool scoreDialogOpen = false;
-  Console console;      // quit dialog, fullscreen notice, gamepad edges
-  DomMirror dom;        // every text, class, hidden and inert write goes through it
-  double last = 0;      // time stamp of the last animation frame (ms)
-  uint64_t frames = 0;  // animation frames drawn since start-up
+  Console console;            // quit dialog, fullscreen notice, gamepad edges
+  DomMirror dom;              // every text, class, hidden and inert write goes through it
+  double last = 0;            // time stamp of the last animation frame (ms)
+  uint64_t frames = 0;        // animation frames drawn since start-up
   uint64_t sectorsBuilt = 0;  // demo restarts, missions and sector advances alike
 };
 
@@ -106,6 +107,7 @@ struct Sector {
   VisibilityCache visibility;
 
   Weapon weapon = Weapon::Cannon;
+  Sight sight;
   double zoomTarget = 1;  // the magnification asked for, 1 .. 3
   bool zoomOn = false;    // zoomTarget above 1.01
   double zoomValue = 1;   // the magnification shown, following zoomTarget

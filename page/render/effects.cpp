@@ -8,7 +8,7 @@
 #include "base/numeric.h"
 #include "game/game.h"
 #include "render/lines.h"
-#include "render/view.h"
+#include "world/view.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "render/screen.h"
 #include "render/shots.h"
 #include "render/terrain_grid.h"
-#include "render/view.h"
+#include "world/view.h"
 #include "world/worlds.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 
 #include "base/color.h"
 #include "base/mesh.h"
-#include "render/view.h"
+#include "world/view.h"
 
 namespace game {
 

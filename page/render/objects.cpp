@@ -9,7 +9,7 @@
 #include "render/ground_drawing.h"
 #include "render/lines.h"
 #include "render/vehicle_drawing.h"
-#include "render/view.h"
+#include "world/view.h"
 #include "world/models.h"
 
 namespace game {

@@ -23,6 +23,7 @@
 #include "shell/campaign.h"
 #include "shell/sector.h"
 #include "weapons/cannon.h"
+#include "weapons/sight.h"
 #include "world/cover.h"
 
 namespace game {
@@ -62,6 +63,11 @@ void bringReinforcements(Game& g, double) {
   updateReinforcements(g);
 }
 
+// The tank turns slower while its heading sweeps across a target.
+void driveWithAssist(Game& g, double dt) {
+  updateDrive(g, dt, {aimSensitivity, arrowAimSensitivity});
+}
+
 void signalCovers(Game& g, double) {
   g.sector.coverAlert = updateCoverSignals(g);
 }
@@ -88,17 +94,12 @@ struct Step {
   void (*run)(Game&, double dt);
 };
 constexpr Step STEPS[] = {
-    {"clock", advanceClock},
-    {"weapon timers", coolWeapons},
-    {"reinforcements", bringReinforcements},
-    {"drive", updateDrive},
-    {"cover signals", signalCovers},
-    {"engine load", updateDriveLoad},
-    {"held fire", fireHeld},
-    {"vehicles", updateVehicles},
-    {"shots", updateShots},
-    {"effects", updateEffects},
-    {"sector clear", advanceWhenClear},
+    {"sight", updateSight},           {"clock", advanceClock},
+    {"weapon timers", coolWeapons},   {"reinforcements", bringReinforcements},
+    {"drive", driveWithAssist},       {"cover signals", signalCovers},
+    {"engine load", updateDriveLoad}, {"held fire", fireHeld},
+    {"vehicles", updateVehicles},     {"shots", updateShots},
+    {"effects", updateEffects},       {"sector clear", advanceWhenClear},
 };
 
 }  // namespace

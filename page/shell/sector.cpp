@@ -59,6 +59,8 @@ void makeWorld(Game& g) {
   makeTerrainHills(g);
   g.page.generationRng.reset();
   ++g.page.sectorsBuilt;
+  // A fresh sector aims by itself again: the mouse pointer comes back.
+  setStyle(g.page.dom, "c", "cursor", "");
   // Portal and supply timers (unseeded) and the mission voice clip join here
   // once those subsystems exist.
 }

@@ -5,11 +5,11 @@
 
 #include "base/math.h"
 #include "base/numeric.h"
-#include "combat/aim.h"
 #include "combat/collision.h"
 #include "combat/ground_targets.h"
 #include "combat/shells.h"
 #include "game/game.h"
+#include "weapons/sight.h"
 #include "world/terrain.h"
 #include "world/worlds.h"
 
@@ -23,6 +23,7 @@ constexpr double PATH_STEP = 5;     // m of horizontal distance per tested piece
 constexpr double SPENT_BELOW = .03;
 constexpr double EDGE_PENALTY = .007;  // a part's centre is preferred to its edges
 constexpr double HEIGHT_WEIGHT = .001;
+constexpr double PLAYER_SHELL_DAMAGE = 1;
 
 struct Candidate {
   Vec3 at;
@@ -72,6 +73,26 @@ Reach pathPiece(const Game& g, TargetRef o, const Vec3& a, const Vec3& b) {
   if (std::isfinite(cover) && cover <= t) return Reach::Miss;
   if (std::isfinite(t)) return Reach::Hit;
   return b.y < SPENT_BELOW ? Reach::Miss : Reach::Unknown;
+}
+
+// The player's shell along the aim: level unless the sight is steered by hand,
+// then pitched to pass the sighted point at the zeroing range.
+void shoot(Game& g) {
+  const Player& p = g.sector.p;
+  Shot s = newShot(g, p.x, p.z, aimYaw(g));
+  s.spd = PLAYER_SPEED * phys(g).projectile;
+  s.ttl = PLAYER_RANGE / s.spd;
+  s.owner = true;
+  s.damage = PLAYER_SHELL_DAMAGE;
+  s.y = MUZZLE_HEIGHT + p.lift;
+  // A meteor under the lock is intercepted here once meteors exist.
+  if (manualAimOn(g)) {
+    const double pitch = aimPitch(g);
+    s.dx *= math::cos(pitch);
+    s.dz *= math::cos(pitch);
+    s.dy = math::sin(pitch);
+  }
+  g.sector.shots.push_back(s);
 }
 
 }  // namespace

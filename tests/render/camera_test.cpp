@@ -12,7 +12,7 @@
 #include "render/shots.h"
 #include "render/terrain_grid.h"
 #include "render/text.h"
-#include "render/view.h"
+#include "world/view.h"
 #include "world/models.h"
 
 namespace game {

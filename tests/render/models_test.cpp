@@ -19,7 +19,7 @@
 #include "render/terrain_grid.h"
 #include "render/text.h"
 #include "render/vehicle_drawing.h"
-#include "render/view.h"
+#include "world/view.h"
 
 namespace game {
 namespace {

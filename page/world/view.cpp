@@ -1,4 +1,4 @@
-#include "render/view.h"
+#include "world/view.h"
 
 #include <cmath>
 
