@@ -60,6 +60,14 @@ HOST_CALL(blurFocus, void, (), ())
 // never as a clock or a change detector.
 HOST_CALL(elementSize, void, (const char* id, double* width, double* height), (id, width, height))
 
+// The element's layout box in CSS pixels relative to the top left corner of
+// another element's box (all 0 when either is absent). For the slots the view
+// draws instruments into; measured when the layout changes, never per frame.
+HOST_CALL(elementBox, void,
+          (const char* id, const char* relativeTo, double* x, double* y, double* width,
+           double* height),
+          (id, relativeTo, x, y, width, height))
+
 // Sets an ARIA state attribute (names starting "aria-"; the host ignores others).
 HOST_CALL(setAria, void, (const char* id, const char* name, const char* value), (id, name, value))
 

@@ -48,7 +48,8 @@ struct Session {
   PlayRng playRng;
   uint32_t nextId = 1;  // stable ids of vehicles, props and shots
   double W = 800, H = 420, scale = 1;
-  std::string levelField = "1";  // the menu's level field as last typed or written
+  SlotRect radarSlot, scannerSlot;  // measured with the layout, not per frame
+  std::string levelField = "1";     // the menu's level field as last typed or written
   bool scoreDialogOpen = false;
   Console console;            // quit dialog, fullscreen notice, gamepad edges
   DomMirror dom;              // every text, class, hidden and inert write goes through it

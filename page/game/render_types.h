@@ -11,6 +11,12 @@ struct ScreenPoint {
   double x, y;
 };
 
+// A page element's box over the combat view, CSS pixels from the view's corner:
+// the console slots the radar and the scanner are drawn into.
+struct SlotRect {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
 struct ReplayCam {
   double x, y, z, a, pitch;
 };

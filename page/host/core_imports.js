@@ -47,6 +47,13 @@ mergeInto(LibraryManager.library, {
     HEAPF64[width >> 3] = size[0];
     HEAPF64[height >> 3] = size[1];
   },
+  js_elementBox: function (id, relativeTo, x, y, width, height) {
+    var box = Module.host.elementBox(UTF8ToString(id), UTF8ToString(relativeTo));
+    HEAPF64[x >> 3] = box[0];
+    HEAPF64[y >> 3] = box[1];
+    HEAPF64[width >> 3] = box[2];
+    HEAPF64[height >> 3] = box[3];
+  },
   js_setAria: function (id, name, value) {
     Module.host.setAria(UTF8ToString(id), UTF8ToString(name), UTF8ToString(value));
   },

@@ -24,6 +24,15 @@
         const box = el.getBoundingClientRect();
         return [box.width, box.height];
       },
+      // [x, y, width, height] of the element's box from the other's top left corner.
+      elementBox(id, relativeTo) {
+        const el = byId(id);
+        const origin = byId(relativeTo);
+        if (!el || !origin || !el.getBoundingClientRect || !origin.getBoundingClientRect) return [0, 0, 0, 0];
+        const box = el.getBoundingClientRect();
+        const from = origin.getBoundingClientRect();
+        return [box.left - from.left, box.top - from.top, box.width, box.height];
+      },
       // ARIA state only: an attribute that could run script or load something is never set.
       setAria(id, name, value) {
         const el = byId(id);

@@ -32,7 +32,12 @@
     // measured once in game_start, so that extra call only confirms the size.
     const canvas = doc.getElementById('c');
     if (canvas && typeof root.ResizeObserver === 'function') {
-      new root.ResizeObserver(() => core._game_resize()).observe(canvas);
+      const observer = new root.ResizeObserver(() => core._game_resize());
+      // The instruments' slots move with the console's layout, not only with the canvas.
+      for (const id of ['c', 'radarSlot', 'scannerSlot']) {
+        const el = doc.getElementById(id);
+        if (el) observer.observe(el);
+      }
     }
 
     // The core draws every frame; an exception ends the loop rather than

@@ -7,8 +7,11 @@
 #include "game/game.h"
 #include "render/effects.h"
 #include "render/ground_drawing.h"
+#include "render/hud.h"
 #include "render/objects.h"
 #include "render/overlays.h"
+#include "render/radar.h"
+#include "render/scanner.h"
 #include "render/screen.h"
 #include "render/shots.h"
 #include "render/terrain_grid.h"
@@ -78,6 +81,14 @@ constexpr Layer LAYERS[] = {
     {"shots", drawShots},
     {"effects", drawEffects},
     {"cockpit frame", drawCockpitFrame},
+    {"aiming band", drawAimBand},
+    {"reticle", drawReticle},
+    {"optics", drawOptics},
+    {"radar", drawRadar},
+    {"scanner", drawScanner},
+    {"status panel", drawLeftStatus},
+    {"messages", drawMessages},
+    {"weapon buttons", showWeaponStatus},
     {"hit flash", drawHitFlash},
     {"banner", drawBanner},
 };

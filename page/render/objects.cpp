@@ -9,8 +9,8 @@
 #include "render/ground_drawing.h"
 #include "render/lines.h"
 #include "render/vehicle_drawing.h"
-#include "world/view.h"
 #include "world/models.h"
+#include "world/view.h"
 
 namespace game {
 

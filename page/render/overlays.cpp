@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "render/screen.h"
 #include "render/text.h"
+#include "weapons/sight.h"
 #include "world/worlds.h"
 
 namespace game {
@@ -15,9 +16,9 @@ namespace {
 
 constexpr Color DEFAULT_TEXT_INK = hex(0x91ffa1);
 
-// The column of the sight, until aiming moves it.
+// Texts under the sight follow it across the view.
 double sightColumn(const Game& g) {
-  return g.page.W / 2;
+  return sightPosition(g).x;
 }
 
 std::string bannerTitle(const Game& g) {

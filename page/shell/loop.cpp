@@ -113,6 +113,19 @@ void startUp(Game& g, uint64_t playSeed) {
   syncFullscreen(g);
 }
 
+namespace {
+SlotRect slotBox(const char* id) {
+  SlotRect r;
+  host::elementBox(id, "c", &r.x, &r.y, &r.w, &r.h);
+  return r;
+}
+
+void measureSlots(Game& g) {
+  g.page.radarSlot = slotBox("radarSlot");
+  g.page.scannerSlot = slotBox("scannerSlot");
+}
+}  // namespace
+
 void resize(Game& g) {
   double w = 0, h = 0;
   host::elementSize("c", &w, &h);
@@ -125,6 +138,7 @@ void resize(Game& g) {
   host::setCanvasBacking("c", static_cast<int>(roundHalfUp(g.page.W * g.page.scale)),
                          static_cast<int>(roundHalfUp(g.page.H * g.page.scale)));
   measureSticks(g);
+  measureSlots(g);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
+#include "weapons/sight.h"
 
 namespace game {
 
@@ -69,6 +70,9 @@ std::string probeState(const Game& g) {
       {"quitOpen", g.page.console.quit.open},
       {"weapon", weaponName(g.sector.weapon)},
       {"zoomTarget", g.sector.zoomTarget},
+      {"zoomValue", g.sector.zoomValue},
+      {"sight", {sightPosition(g).x, sightPosition(g).y}},
+      {"manualAim", manualAimOn(g)},
       {"sticks", g.input.sticks},
       {"keysHeld", !g.input.keys.empty()},
       {"dead", g.run.dead},

@@ -85,8 +85,13 @@ TEST_F(FrameTest, FrameStartsAtTheDevicePixelScale) {
   ASSERT_FALSE(cmds.empty());
   EXPECT_EQ(cmds[0].op, DrawOp::SetTransform);
   EXPECT_EQ(cmds[0].args, (std::vector<float>{2, 0, 0, 2, 0, 0}));
-  // Every batch is closed by the end of the frame.
-  EXPECT_EQ(cmds.back().op, DrawOp::Stroke);
+  // Every path is stroked or filled by the end of the frame.
+  std::size_t lastPoint = 0, lastPaint = 0;
+  for (std::size_t i = 0; i < cmds.size(); ++i) {
+    if (cmds[i].op == DrawOp::MoveTo || cmds[i].op == DrawOp::LineTo) lastPoint = i;
+    if (cmds[i].op == DrawOp::Stroke || cmds[i].op == DrawOp::Fill) lastPaint = i;
+  }
+  EXPECT_GT(lastPaint, lastPoint);
 }
 
 TEST_F(FrameTest, ShakeIsCappedAtEighteenPixelsAcrossAndTwelvePointSixDown) {
@@ -136,7 +141,8 @@ TEST_F(FrameTest, BannerNamesTheSituation) {
   }
   Game running;
   renderCombat(running);
-  EXPECT_TRUE(drawlist::texts(running.frame.combat).empty());
+  for (const std::string& t : drawlist::texts(running.frame.combat))
+    for (const Case& c : cases) EXPECT_NE(t, c.title);
 }
 
 TEST_F(FrameTest, HitFlashTintsTheViewAndSaysHit) {
@@ -144,8 +150,12 @@ TEST_F(FrameTest, HitFlashTintsTheViewAndSaysHit) {
   g.run.flash = .22;
   renderCombat(g);
   const auto texts = drawlist::texts(g.frame.combat);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], "HIT");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "HIT");  // over the instruments
+  Game calm;
+  renderCombat(calm);
+  const auto quiet = drawlist::texts(calm.frame.combat);
+  EXPECT_EQ(std::find(quiet.begin(), quiet.end(), "HIT"), quiet.end());
   const auto table = drawlist::strings(g.frame.combat);
   EXPECT_NE(std::find(table.begin(), table.end(), "rgba(130,255,130,0.132)"), table.end());
 }

@@ -66,6 +66,15 @@ void elementSize(const char* id, double* width, double* height) {
   *height = e.cssHeight;
 }
 
+// Elements stand where their box says; the canvas at the origin.
+void elementBox(const char* id, const char*, double* x, double* y, double* width, double* height) {
+  const auto& e = state().elements[id];
+  *x = e.cssX;
+  *y = e.cssY;
+  *width = e.cssWidth;
+  *height = e.cssHeight;
+}
+
 void setCanvasBacking(const char* canvasId, int width, int height) {
   auto& c = state().canvases[canvasId];
   c.backingWidth = width;

@@ -25,6 +25,7 @@ struct Element {
   std::set<std::string> classes;
   std::map<std::string, std::string> aria, style;
   double cssWidth = 0, cssHeight = 0;  // the layout box elementSize answers with
+  double cssX = 0, cssY = 0;           // its corner as elementBox gives it
 };
 
 struct State {

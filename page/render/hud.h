@@ -1,0 +1,34 @@
+// The cockpit instruments over the combat view: the sight's band, reticle and
+// optics; the status panel, the centred message lines and the weapon buttons'
+// texts; the radar and the target scanner in their console slots.
+#pragma once
+
+#include <string_view>
+
+#include "base/color.h"
+
+namespace game {
+
+struct Game;
+
+// The aiming band while the sight is steered by hand (cannon and laser).
+void drawAimBand(Game& g);
+// The reticle of the current weapon at the sight.
+void drawReticle(Game& g);
+// The optics label and, except with the rocket, the band's frame while zoomed.
+void drawOptics(Game& g);
+
+// Score, sector, targets, reserve, armour and the world's factors.
+void drawLeftStatus(Game& g);
+// The message lines centred over the view.
+void drawMessages(Game& g);
+// One centred line, fitted to the width that row allows.
+void centerHud(Game& g, std::string_view text, double y, double size, Color color);
+// The row of a centred message on a narrow screen.
+double mobileHudY(const Game& g, int row);
+bool narrowScreen(const Game& g);
+
+// The cannon's and the rocket's status on their console buttons.
+void showWeaponStatus(Game& g);
+
+}  // namespace game

@@ -1,0 +1,126 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/math.h"
+#include "base/numeric.h"
+#include "combat/vehicles.h"
+#include "game/game.h"
+#include "render/hud.h"
+#include "render/text.h"
+#include "world/worlds.h"
+
+namespace game {
+
+namespace {
+constexpr double NARROW_BELOW = 600;      // px of width
+constexpr double SMALL_TEXT_BELOW = 440;  // px of height
+constexpr Color PANEL_INK = hex(0x91ffa1);
+constexpr Color ARMOUR_INK = hex(0xff9363);
+constexpr int ARMOUR_ROW = 4;
+
+bool smallText(const Game& g) {
+  return g.page.W < NARROW_BELOW || g.page.H < SMALL_TEXT_BELOW;
+}
+
+std::string padded(double score, int digits) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%0*.0f", digits, std::max(0.0, score));
+  return out;
+}
+
+std::string whole(double v) {
+  return numberText(roundHalfUp(v));
+}
+
+std::vector<std::string> statusRows(const Game& g) {
+  const Sector& s = g.sector;
+  const auto count = [&s](PropType t) {
+    return std::count_if(s.props.begin(), s.props.end(),
+                         [t](const Prop& o) { return o.type == t; });
+  };
+  const std::string sector =
+      g.run.premium ? "PREMIUM • CENTAURI" : "LEVEL " + std::to_string(g.run.level + 1) + "/1000";
+  const Physics f = phys(g);
+  // Rows for charges, Centauri ships and missiles join with their hazards.
+  return {
+      "SCORE " + padded(g.run.score, 6),
+      sector + " • VEHICLES " + std::to_string(s.foes.size()) + "/" +
+          std::to_string(maxVehicles(g)),
+      "TARGETS " + std::to_string(count(PropType::Target)) + " • TURRETS " +
+          std::to_string(count(PropType::Turret)),
+      "RESERVE: " + std::to_string(s.reserve),
+      "ARMOR " + numberText(s.p.hp) + "% • " + whole(3.6 * std::fabs(s.p.speed)) + " km/h",
+      "G " + toFixed(f.gravity, 2) + "× • " + whole(100 * f.drive) + "% DRIVE",
+  };
+}
+
+}  // namespace
+
+bool narrowScreen(const Game& g) {
+  return g.page.W < NARROW_BELOW;
+}
+
+double mobileHudY(const Game& g, int row) {
+  return std::min(.22 * g.page.H, 65.0) + 12 * row;
+}
+
+void centerHud(Game& g, std::string_view s, double y, double size, Color color) {
+  const double width = y < 125 ? std::max(90.0, .46 * g.page.W) : g.page.W - 24;
+  fittedText(g.frame.combat, s, g.page.W / 2, y, size, color, width, TextAlign::Center);
+}
+
+void drawLeftStatus(Game& g) {
+  DrawList& d = g.frame.combat;
+  const bool small = smallText(g);
+  const double size = small ? 8 : 10, step = small ? 9 : 12;
+  // Lower while the laser's own panel stands above it, once the laser exists.
+  const double x = 8, y = 8;
+  const double width = std::min(244.0, .39 * g.page.W);
+  const std::vector<std::string> rows = statusRows(g);
+  d.fillStyle(hexAlpha(0x001309, 0xd9));
+  d.fillRect(x, y, width, rows.size() * step + 6);
+  d.strokeStyle(hex(0x285e39));
+  d.lineWidth(1);
+  d.strokeRect(x, y, width, rows.size() * step + 6);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    fittedText(d, rows[i], x + 5, y + 11 + i * step, size,
+               static_cast<int>(i) == ARMOUR_ROW ? ARMOUR_INK : PANEL_INK, width - 10);
+}
+
+void drawMessages(Game& g) {
+  const bool narrow = narrowScreen(g);
+  const Sector& s = g.sector;
+  const double H = g.page.H, W = g.page.W;
+  if (g.run.clock < s.reinforcementUntil)
+    centerHud(g, "REINFORCEMENTS DETECTED", narrow ? mobileHudY(g, 2) : std::max(87.0, .21 * H), 12,
+              hex(0xcaff9d));
+  if (g.run.clock < s.defenseLine.until)
+    text(g.frame.combat, s.defenseLine.text, W / 2, .66 * H, std::min(14.0, W / 34),
+         TextAlign::Center, hex(0xffb277));
+  if (s.built) centerHud(g, narrow ? s.terrain.world.name : s.terrain.name, 48, 10, hex(0x65bb73));
+  // The meteor and UFO lines and their messages join with those hazards, the
+  // special notice with the portals.
+}
+
+void showWeaponStatus(Game& g) {
+  DomMirror& dom = g.page.dom;
+  const Player& p = g.sector.p;
+  const bool reloading = p.cool > 0;
+  setText(dom, "fireStatus", reloading ? toFixed(p.cool, 1) + " s" : "READY");
+  setClass(dom, "fire", "reloading", reloading);
+  std::string rockets;
+  if (p.ammo <= 0) {
+    rockets = "EMPTY";
+  } else if (p.mcool > 0) {
+    rockets = toFixed(p.mcool, 1) + " s • " + std::to_string(p.ammo);
+  } else {
+    rockets = std::to_string(p.ammo) + " ROUNDS";
+  }
+  setText(dom, "rocketStatus", rockets);
+  setClass(dom, "rocket", "reloading", p.mcool > 0 || p.ammo <= 0);
+}
+
+}  // namespace game

@@ -1,0 +1,205 @@
+#include "render/radar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+
+#include "base/math.h"
+#include "base/numeric.h"
+#include "combat/vehicle_classes.h"
+#include "game/game.h"
+#include "render/text.h"
+#include "world/cover.h"
+
+namespace game {
+
+namespace {
+constexpr double RADAR_METRES = 170;  // ground from the centre to the rim
+constexpr double MAX_RADIUS = 126;    // px
+constexpr double LABEL_ROOM = 12;     // px under the disc for its label
+constexpr double SMALLEST = 8;        // px: below this radius there is no radar to draw
+constexpr double AIMING_ABOVE = .04;  // s of held aim that count as aiming at the player
+constexpr Color RADAR_INK = hex(0x38874c);
+constexpr Color LOCKED_INK = hex(0x83dfff);
+constexpr Color AIMING_INK = hex(0xff7850);
+
+struct Contact {
+  double x, y;
+};
+
+// Where a ground offset shows on the radar, heading up; nothing beyond the rim.
+std::optional<Contact> place(const Game& g, const RadarLayout& r, double x, double z) {
+  const Player& p = g.sector.p;
+  const double dx = x - p.x, dz = z - p.z;
+  const double c = math::cos(p.a), s = math::sin(p.a);
+  const double right = (dx * c - dz * s) * r.radius / RADAR_METRES;
+  const double ahead = (dx * s + dz * c) * r.radius / RADAR_METRES;
+  if (math::hypot(right, ahead) >= r.radius - 5) return std::nullopt;
+  return Contact{r.cx + right, r.cy - ahead};
+}
+
+void polygon(DrawList& d, const Contact& at, std::initializer_list<ScreenPoint> points) {
+  d.beginPath();
+  bool first = true;
+  for (const ScreenPoint& q : points) {
+    if (first) {
+      d.moveTo(at.x + q.x, at.y + q.y);
+    } else {
+      d.lineTo(at.x + q.x, at.y + q.y);
+    }
+    first = false;
+  }
+  d.closePath();
+  d.stroke();
+}
+
+void square(DrawList& d, const Contact& at, double side) {
+  d.strokeRect(at.x - side / 2, at.y - side / 2, side, side);
+}
+
+// The player's lock joins here; until it exists nothing is locked.
+bool locked(const Game&, TargetRef) {
+  return false;
+}
+
+void drawVehicle(Game& g, const RadarLayout& r, const Foe& f) {
+  const auto at = place(g, r, f.x, f.z);
+  if (!at) return;
+  DrawList& d = g.frame.combat;
+  const bool lock = locked(g, foeTarget(f.id)), aiming = f.aim > AIMING_ABOVE;
+  if (classFor(f.cls).shape == VehicleShape::Hover) {
+    d.strokeStyle(lock ? LOCKED_INK : aiming ? AIMING_INK : hex(0xa8ffe1));
+    d.beginPath();
+    d.ellipse(at->x, at->y, 5, 3, 0, 0, TAU);
+    d.stroke();
+  } else {
+    // A tank aiming at the player shows it even when locked.
+    d.strokeStyle(aiming ? AIMING_INK : lock ? LOCKED_INK : hex(0xc3ffb0));
+    polygon(d, *at, {{0, -5}, {4.6, 4}, {-4.6, 4}});
+    if (aiming) square(d, *at, 13);
+  }
+  if (lock) g.frame.combat.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+}
+
+void drawProp(Game& g, const RadarLayout& r, const Prop& o) {
+  if (o.type != PropType::Target && o.type != PropType::Turret && o.type != PropType::Cover) return;
+  const auto at = place(g, r, o.x, o.z);
+  if (!at) return;
+  DrawList& d = g.frame.combat;
+  const bool lock = locked(g, propTarget(o.id));
+  switch (o.type) {
+    case PropType::Cover: {
+      const CoverState state = coverState(g, o);
+      d.strokeStyle(state == CoverState::Open      ? hex(0x245e36)
+                    : state == CoverState::Warning ? hex(0xe1e37c)
+                                                   : hex(0x62d98a));
+      square(d, *at, 4.8);
+      return;
+    }
+    case PropType::Turret:
+      d.strokeStyle(lock ? LOCKED_INK : o.aim > AIMING_ABOVE ? AIMING_INK : hex(0xa0ff88));
+      square(d, *at, 8);
+      d.beginPath();
+      d.moveTo(at->x - 4, at->y + 4);
+      d.lineTo(at->x, at->y - 4);
+      d.lineTo(at->x + 4, at->y + 4);
+      d.stroke();
+      break;
+    default:
+      // An armed beacon turns red once beacon hazards exist.
+      d.strokeStyle(lock ? LOCKED_INK : hex(0x65ad58));
+      polygon(d, *at, {{0, -4.2}, {4.2, 0}, {0, 4.2}, {-4.2, 0}});
+      break;
+  }
+  if (lock) g.frame.combat.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+}
+
+void drawDisc(Game& g, const RadarLayout& r) {
+  DrawList& d = g.frame.combat;
+  const double R = r.radius;
+  d.lineWidth(1.15);
+  d.fillStyle(hex(0x04150b));
+  d.strokeStyle(RADAR_INK);
+  d.beginPath();
+  d.arc(r.cx, r.cy, R, 0, TAU);
+  d.fill();
+  d.stroke();
+  d.beginPath();
+  for (const double k : {.33, .66}) {
+    d.moveTo(r.cx + k * R, r.cy);
+    d.arc(r.cx, r.cy, k * R, 0, TAU);
+  }
+  d.moveTo(r.cx - R, r.cy);
+  d.lineTo(r.cx + R, r.cy);
+  d.moveTo(r.cx, r.cy - R);
+  d.lineTo(r.cx, r.cy + R);
+  d.stroke();
+}
+
+// A point at angle a (clockwise from straight up) and radius k.
+ScreenPoint polar(const RadarLayout& r, double a, double k) {
+  return {r.cx + math::sin(a) * k, r.cy - math::cos(a) * k};
+}
+
+void drawSweep(Game& g, const RadarLayout& r) {
+  DrawList& d = g.frame.combat;
+  const double R = r.radius, t = g.run.clock;
+  d.lineWidth(1.4);
+  d.strokeStyle(rgba(125, 255, 160, .22));
+  d.beginPath();
+  for (int i = 0; i < 4; ++i) {
+    const double a = .25 * t + i * TAU / 4;
+    const ScreenPoint from = polar(r, a, .82 * R), to = polar(r, a + .08, .94 * R);
+    d.moveTo(from.x, from.y);
+    d.lineTo(to.x, to.y);
+  }
+  d.stroke();
+  const double sweep = 2.25 * t;
+  // Canvas angles run from +x; the radar's from straight up.
+  d.fillStyle(rgba(97, 247, 124, .07));
+  d.beginPath();
+  d.moveTo(r.cx, r.cy);
+  d.arc(r.cx, r.cy, R, sweep - .18 - PI / 2, sweep + .03 - PI / 2);
+  d.closePath();
+  d.fill();
+  const ScreenPoint tip = polar(r, sweep, R);
+  d.segment(r.cx, r.cy, tip.x, tip.y, hex(0x61f77c), 1.4);
+}
+
+void drawOwnMarker(Game& g, const RadarLayout& r) {
+  DrawList& d = g.frame.combat;
+  d.lineWidth(1.25);
+  d.strokeStyle(hex(0xc2ffce));
+  polygon(d, {r.cx, r.cy}, {{0, -8}, {5.8, 6}, {0, 3.5}, {-5.8, 6}});
+  d.fillStyle(hex(0xc2ffce));
+  d.fillRect(r.cx - 1.5, r.cy - 1.5, 3, 3);
+}
+}  // namespace
+
+RadarLayout radarLayout(const Game& g) {
+  const SlotRect& s = g.page.radarSlot;
+  RadarLayout r;
+  r.radius = std::max(0.0, std::min({MAX_RADIUS, (s.w - 8) / 2, (s.h - 16) / 2}));
+  r.cx = s.x + s.w / 2;
+  r.cy = s.y + (s.h - LABEL_ROOM) / 2;
+  return r;
+}
+
+void drawRadar(Game& g) {
+  const RadarLayout r = radarLayout(g);
+  // A slot too small for a disc would fold markers over the centre.
+  if (r.radius < SMALLEST) return;
+  DrawList& d = g.frame.combat;
+  d.save();
+  drawDisc(g, r);
+  drawSweep(g, r);
+  d.lineWidth(1.4);
+  for (const Foe& f : g.sector.foes) drawVehicle(g, r, f);
+  for (const Prop& o : g.sector.props) drawProp(g, r, o);
+  drawOwnMarker(g, r);
+  text(d, "RADAR 170 m", r.cx, r.cy + r.radius + 12, 9, TextAlign::Center, hex(0x91ffa1));
+  d.restore();
+}
+
+}  // namespace game

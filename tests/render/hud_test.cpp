@@ -1,0 +1,177 @@
+#include "render/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "../combat/combat_fixtures.h"
+#include "base/numeric.h"
+#include "draw_list_reader.h"
+#include "fake_host.h"
+#include "render/radar.h"
+#include "render/scanner.h"
+
+namespace game {
+namespace {
+
+using testing::addFoe;
+using testing::addProp;
+using testing::openField;
+
+// A mission with the desktop radar slot: 247 x 247 at (600, 500).
+Game withRadar() {
+  Game g = openField();
+  g.page.mode = Mode::Play;
+  g.page.W = 1280;
+  g.page.H = 720;
+  g.page.radarSlot = {600, 500, 247, 247};
+  return g;
+}
+
+std::vector<drawlist::Segment> inColour(const DrawList& d, const std::string& colour) {
+  std::vector<drawlist::Segment> out;
+  for (const auto& s : drawlist::strokedSegments(d))
+    if (s.colour == colour) out.push_back(s);
+  return out;
+}
+
+TEST(Radar, ShowsContactsWithinItsRangeHeadingUp) {
+  Game g = withRadar();
+  const RadarLayout r = radarLayout(g);
+  EXPECT_DOUBLE_EQ(r.radius, 115.5);
+  addFoe(g, VehicleKind::Normal, 0, 160);
+  drawRadar(g);
+  const auto tank = inColour(g.frame.combat, "#c3ffb0");
+  ASSERT_FALSE(tank.empty());
+  EXPECT_NEAR(tank[0].y0, r.cy - 108.7 - 5, .1);  // the triangle's tip
+  EXPECT_NEAR(tank[0].x0, r.cx, 1e-3);
+
+  Game far = withRadar();
+  addFoe(far, VehicleKind::Normal, 0, 170);
+  drawRadar(far);
+  EXPECT_TRUE(inColour(far.frame.combat, "#c3ffb0").empty());
+
+  // Turned to face +x, a contact at +x is straight up.
+  Game turned = withRadar();
+  turned.sector.p.a = PI / 2;
+  addFoe(turned, VehicleKind::Normal, 100, 0);
+  drawRadar(turned);
+  const auto ahead = inColour(turned.frame.combat, "#c3ffb0");
+  ASSERT_FALSE(ahead.empty());
+  EXPECT_NEAR(ahead[0].x0, r.cx, 1e-3);
+  EXPECT_LT(ahead[0].y0, r.cy);
+}
+
+TEST(Radar, AimingContactsTurnOrangeAndTanksGetTheWarningSquare) {
+  Game g = withRadar();
+  addFoe(g, VehicleKind::Normal, 0, 60).aim = .5;
+  addFoe(g, VehicleKind::HoverScout, -40, 40).aim = .5;
+  addProp(g, PropType::Turret, 40, 40, 1.2).aim = .5;
+  drawRadar(g);
+  const auto cmds = drawlist::commands(g.frame.combat);
+  // Three orange symbols, and exactly one warning square of side 13 (the tank's).
+  int squares = 0;
+  for (const auto& c : cmds)
+    if (c.op == DrawOp::StrokeRect && c.args[2] == 13) ++squares;
+  EXPECT_EQ(squares, 1);
+  EXPECT_FALSE(inColour(g.frame.combat, "#ff7850").empty());
+  const auto table = drawlist::strings(g.frame.combat);
+  EXPECT_EQ(std::find(table.begin(), table.end(), "#c3ffb0"), table.end());
+  EXPECT_EQ(std::find(table.begin(), table.end(), "#a0ff88"), table.end());
+}
+
+TEST(Radar, ATinySlotDrawsNoRadarRatherThanFoldedMarkers) {
+  Game g = withRadar();
+  g.page.radarSlot = {0, 0, 20, 30};  // radius 6
+  addFoe(g, VehicleKind::Normal, 0, 20);
+  drawRadar(g);
+  EXPECT_TRUE(g.frame.combat.words().empty());
+}
+
+TEST(Scanner, NamesTheNearestObjectAlongTheViewAndKeepsBarsInsideANarrowSlot) {
+  Game g = withRadar();
+  g.page.scannerSlot = {10, 500, 280, 103};
+  addFoe(g, VehicleKind::Heavy, 0, 50);
+  addProp(g, PropType::Target, 0, 30, 1.5);
+  addFoe(g, VehicleKind::Normal, 30, 20);  // well off the line of view
+  const auto seen = scanObject(g);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->name, "TARGET BEACON");
+  drawScanner(g);
+  const auto texts = drawlist::texts(g.frame.combat);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "30 m • ARMOR 1"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "IDENTIFIED"), texts.end());
+
+  Game narrow = withRadar();
+  narrow.page.scannerSlot = {0, 0, 21, 103};
+  drawScanner(narrow);
+  for (const auto& c : drawlist::commands(narrow.frame.combat)) {
+    if (c.op == DrawOp::FillRect || c.op == DrawOp::StrokeRect) {
+      EXPECT_GE(c.args[2], 0);
+    }
+  }
+  const auto idle = drawlist::texts(narrow.frame.combat);
+  EXPECT_NE(std::find(idle.begin(), idle.end(), "NO CONTACT"), idle.end());
+}
+
+TEST(Messages, NarrowScreensStackTheLinesAndShowOnlyTheWorldsName) {
+  Game g = openField();
+  g.page.W = 500;
+  g.page.H = 300;
+  g.sector.terrain.name = "EARTH • TEMPERATE PLAINS";
+  g.sector.reinforcementUntil = 3;
+  EXPECT_DOUBLE_EQ(mobileHudY(g, 0), 65);
+  EXPECT_DOUBLE_EQ(mobileHudY(g, 2), 89);
+  drawMessages(g);
+  const auto cmds = drawlist::commands(g.frame.combat);
+  std::vector<std::pair<std::string, float>> lines;
+  for (const auto& c : cmds)
+    if (c.op == DrawOp::FillText)
+      lines.push_back({drawlist::stringArg(g.frame.combat, c), c.args[2]});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].first, "REINFORCEMENTS DETECTED");
+  EXPECT_FLOAT_EQ(lines[0].second, 89);
+  EXPECT_EQ(lines[1].first, g.sector.terrain.world.name);
+
+  Game wide = openField();
+  wide.page.W = 1280;
+  wide.page.H = 720;
+  wide.sector.terrain.name = "EARTH • TEMPERATE PLAINS";
+  drawMessages(wide);
+  EXPECT_EQ(drawlist::texts(wide.frame.combat),
+            std::vector<std::string>{"EARTH • TEMPERATE PLAINS"});
+}
+
+TEST(StatusPanel, SixRowsWithTheArmourRowInOrange) {
+  Game g = withRadar();
+  g.run.score = 4321;
+  g.sector.p.speed = 10;
+  drawLeftStatus(g);
+  const auto texts = drawlist::texts(g.frame.combat);
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0], "SCORE 004321");
+  EXPECT_EQ(texts[1], "LEVEL 1/1000 • VEHICLES 0/2");
+  EXPECT_EQ(texts[4], "ARMOR 100% • 36 km/h");
+  EXPECT_EQ(texts[5], "G 1.00× • 100% DRIVE");
+}
+
+TEST(WeaponStatus, ReloadAndRocketTextsOnTheButtons) {
+  fakehost::reset();
+  Game g = withRadar();
+  g.sector.p.cool = 2.04;
+  g.sector.p.ammo = 0;
+  showWeaponStatus(g);
+  EXPECT_EQ(fakehost::state().elements["fireStatus"].text, "2.0 s");
+  EXPECT_TRUE(fakehost::state().elements["fire"].classes.count("reloading"));
+  EXPECT_EQ(fakehost::state().elements["rocketStatus"].text, "EMPTY");
+  g.sector.p.cool = 0;
+  g.sector.p.ammo = 3;
+  showWeaponStatus(g);
+  EXPECT_EQ(fakehost::state().elements["fireStatus"].text, "READY");
+  EXPECT_FALSE(fakehost::state().elements["fire"].classes.count("reloading"));
+  EXPECT_EQ(fakehost::state().elements["rocketStatus"].text, "3 ROUNDS");
+}
+
+}  // namespace
+}  // namespace game
