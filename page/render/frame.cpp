@@ -81,6 +81,7 @@ constexpr Layer LAYERS[] = {
     {"shots", drawShots},
     {"effects", drawEffects},
     {"cockpit frame", drawCockpitFrame},
+    {"tracks", drawPlayerTracks},
     {"aiming band", drawAimBand},
     {"reticle", drawReticle},
     {"optics", drawOptics},

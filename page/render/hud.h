@@ -28,6 +28,10 @@ void centerHud(Game& g, std::string_view text, double y, double size, Color colo
 double mobileHudY(const Game& g, int row);
 bool narrowScreen(const Game& g);
 
+// The two tracks in the lower corners as seen from the turret, moving with
+// their own phases; in a mission without magnification only.
+void drawPlayerTracks(Game& g);
+
 // The cannon's and the rocket's status on their console buttons.
 void showWeaponStatus(Game& g);
 

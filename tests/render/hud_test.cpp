@@ -156,6 +156,27 @@ TEST(StatusPanel, SixRowsWithTheArmourRowInOrange) {
   EXPECT_EQ(texts[5], "G 1.00× • 100% DRIVE");
 }
 
+TEST(PlayerTracks, DrawnInTheLowerCornersOnlyInAMissionWithoutMagnification) {
+  Game g = withRadar();
+  drawPlayerTracks(g);
+  const auto segments = drawlist::strokedSegments(g.frame.combat);
+  ASSERT_FALSE(segments.empty());
+  const double w = 248, h = 168;  // the boxes at 1280 x 720
+  for (const auto& s : segments) {
+    const bool left = s.x0 <= w * 1.2, right = s.x0 >= 1280 - w * 1.2;
+    EXPECT_TRUE(left || right) << s.x0;
+    EXPECT_GT(s.y0, 720 - h * 1.2);
+  }
+  Game zoomed = withRadar();
+  zoomed.sector.zoomValue = 1.5;
+  drawPlayerTracks(zoomed);
+  EXPECT_TRUE(zoomed.frame.combat.words().empty());
+  Game demo = withRadar();
+  demo.page.mode = Mode::Demo;
+  drawPlayerTracks(demo);
+  EXPECT_TRUE(demo.frame.combat.words().empty());
+}
+
 TEST(WeaponStatus, ReloadAndRocketTextsOnTheButtons) {
   fakehost::reset();
   Game g = withRadar();
