@@ -1,6 +1,6 @@
 // What enemies aim at and whether the player's lock is closing on them. The
-// ghost decoy and the lock will own these answers; until they exist every
-// enemy aims at the player and no lock closes.
+// ghost decoy will own the first answer; until it exists every enemy aims at
+// the player.
 #pragma once
 
 #include "game/game.h"
@@ -17,9 +17,11 @@ inline AimPoint enemyAimPoint(const Game& g) {
   return {p.x, p.z, p.lift};
 }
 
-// The player's lock has this vehicle and is past .45 of its progress.
-inline bool lockingOnto(const Game&, const Foe&) {
-  return false;
+inline constexpr double LOCK_ALARM = .45;  // lock progress a vehicle notices
+
+// The player's lock has this vehicle and is past LOCK_ALARM of its progress.
+inline bool lockingOnto(const Game& g, const Foe& f) {
+  return g.sector.lock.target == foeTarget(f.id) && g.sector.lock.progress > LOCK_ALARM;
 }
 
 }  // namespace game

@@ -43,6 +43,8 @@ void endPlay(Game& g, const Attacker& source, HitCause cause) {
   g.sector.zoomTarget = 1;
   g.sector.zoomOn = false;
   g.sector.intermission = 0;
+  g.sector.lock = Lock{};
+  g.sector.threat = Threat{};
   g.run.deathCause = cause;
   g.run.killer = current(g, source);
 }

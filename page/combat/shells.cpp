@@ -105,7 +105,7 @@ void hitFoe(Game& g, const Shot& s, uint32_t id) {
   g.run.score += killPoints(f->cls);
   rescheduleReinforcement(g);
   std::erase_if(g.sector.foes, [id](const Foe& q) { return q.id == id; });
-  // The lock on it is dropped here once the lock exists.
+  clearLockOn(g, foeTarget(id));
 }
 
 // Enemy shells destroy beacons but only stop on turrets; only the player scores.
@@ -119,6 +119,7 @@ void hitProp(Game& g, const Shot& s, uint32_t id) {
   // The turret's own end (its missiles and its message) joins here with the turrets.
   if (o->type == PropType::Turret) missileBurst(g, {s.x, s.y, s.z});
   std::erase_if(g.sector.props, [id](const Prop& q) { return q.id == id; });
+  clearLockOn(g, propTarget(id));
 }
 
 void strike(Game& g, const Shot& s, TargetRef h) {
@@ -153,8 +154,13 @@ bool resolve(Game& g, Shot& s, const Seg& seg) {
     return true;
   }
   if (obstacle.kind != Blocker::None && obstacle.t <= target.t) {
-    // A rocket blows the figure apart and bursts here once rockets exist.
-    shatterShell(g, seg, obstacle);
+    if (s.rocket) {
+      // Ridges, features and crater rims stand; covers, blocks and rocks go.
+      if (obstacle.kind == Blocker::Prop) destroyFigure(g, g.sector.props[obstacle.index].id);
+      missileBurst(g, {s.x, s.y, s.z});
+    } else {
+      shatterShell(g, seg, obstacle);
+    }
     return true;
   }
   // Flying objects come next, each in turn: missiles, starfighters, the UFO
@@ -164,9 +170,9 @@ bool resolve(Game& g, Shot& s, const Seg& seg) {
   return true;
 }
 
-void flyShot(Game& g, Shot& s, double dt) {
+void flyShot(Game& g, Shot& s, double dt, RocketGuide guide) {
   if (s.ttl <= 0) return;
-  // Rockets are steered here, before they move, once they exist.
+  if (s.rocket && guide && !guide(g, s, dt)) return;
   const Seg seg = fly(g, s, dt);
   if (s.y < SPENT_BELOW || resolve(g, s, seg)) s.ttl = 0;
 }
@@ -190,11 +196,15 @@ void shoot(Game& g, const Foe& o) {
   g.sector.shots.push_back(s);
 }
 
-void updateShots(Game& g, double dt) {
+void updateShots(Game& g, double dt, RocketGuide guide) {
   std::vector<Shot>& shots = g.sector.shots;
   // Hits never add or remove shots, so the list holds still while it is walked.
-  for (std::size_t i = 0; i < shots.size(); ++i) flyShot(g, shots[i], dt);
+  for (std::size_t i = 0; i < shots.size(); ++i) flyShot(g, shots[i], dt, guide);
   std::erase_if(shots, [](const Shot& s) { return s.ttl <= 0; });
+}
+
+void clearLockOn(Game& g, TargetRef o) {
+  if (g.sector.lock.target == o) g.sector.lock = Lock{};
 }
 
 }  // namespace game

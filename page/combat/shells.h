@@ -3,6 +3,8 @@
 // object or a ground target.
 #pragma once
 
+#include "game/combat_types.h"
+
 namespace game {
 
 struct Foe;
@@ -19,8 +21,14 @@ Shot newShot(Game& g, double x, double z, double a);
 // An enemy vehicle's shell, along its hull toward its target's height.
 void shoot(Game& g, const Foe& o);
 
+// Steers a rocket before it moves; false when it was aborted (and spent).
+using RocketGuide = bool (*)(Game& g, Shot& s, double dt);
+
 // Each step: every shot flies one step and acts on what it meets; spent shots
-// leave the list afterwards.
-void updateShots(Game& g, double dt);
+// leave the list afterwards. Rockets fly straight unless a guide steers them.
+void updateShots(Game& g, double dt, RocketGuide guide = nullptr);
+
+// The player's lock lets go of a target that was destroyed or left.
+void clearLockOn(Game& g, TargetRef o);
 
 }  // namespace game

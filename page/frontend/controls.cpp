@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "game/game.h"
 #include "weapons/cannon.h"
+#include "weapons/rockets.h"
 #include "weapons/sight.h"
 
 namespace game {
@@ -71,8 +72,9 @@ void pressFire(Game& g, Weapon w) {
   // The laser answers only once it is installed; the other two select themselves.
   if (w == Weapon::Laser && !g.sector.p.laserReady) return;
   setWeapon(g, w);
-  // The rocket and the laser fire from here once they are fitted.
+  // The laser fires from here once it is fitted.
   if (w == Weapon::Cannon) fireCannon(g);
+  if (w == Weapon::Rocket) launchRocket(g);
 }
 
 void clearSticks(Game& g) {
@@ -92,7 +94,10 @@ void setWeapon(Game& g, Weapon w) {
   if (g.page.mode == Mode::Play && g.run.dead) return;
   const bool changed = g.sector.weapon != w;
   g.sector.weapon = w;
-  if (changed) sightWeaponChanged(g, host::nowMs());
+  if (changed) {
+    g.sector.lock = Lock{};
+    sightWeaponChanged(g, host::nowMs());
+  }
   syncWeapon(g);
 }
 

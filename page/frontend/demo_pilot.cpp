@@ -16,6 +16,7 @@ constexpr double DRIVE_FROM = 25;      // m: closer than this it stops to shoot
 constexpr double FIRE_CONE = .13;      // rad within which it fires
 constexpr double BACK_OUT_PERIOD = 6;  // s: every third such period it may back out
 constexpr double STANDING_SPEED = .5;  // m/s below which it counts as stuck
+constexpr double ROCKET_EVERY = 11, ROCKET_WINDOW = .5;  // s
 
 struct Candidate {
   double x = 0, z = 0, d = 0;
@@ -50,8 +51,11 @@ void demoAI(Game& g) {
   if (std::fabs(e) > TURN_DEADBAND) keys.press(e > 0 ? HeldKey::ArrowRight : HeldKey::ArrowLeft);
   if (std::fabs(e) < DRIVE_CONE && c->d > DRIVE_FROM) keys.press(HeldKey::ArrowUp);
   if (std::fabs(e) < FIRE_CONE && c->d < PLAYER_RANGE) keys.press(HeldKey::Space);
-  // The rocket row joins with the lock: a complete lock, rockets left and the
-  // first half second of every 11 s hold "m".
+  // Now and then a rocket: a complete lock, rockets left, and the first half
+  // second of every 11 s.
+  if (g.sector.lock.progress >= 1 && p.ammo > 0 &&
+      std::fmod(g.run.clock, ROCKET_EVERY) < ROCKET_WINDOW)
+    keys.press(HeldKey::M);
   const bool backOutTurn = static_cast<long>(std::floor(g.run.clock / BACK_OUT_PERIOD)) % 3 == 2;
   if (backOutTurn && std::fabs(p.speed) < STANDING_SPEED) keys.press(HeldKey::ArrowDown);
 }

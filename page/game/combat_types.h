@@ -139,6 +139,7 @@ struct Shot {
   double ttl = 0;
   double damage = 9;  // armour a hit on the player takes
   Attacker source;    // None for the player's own
+  TargetRef target;   // a rocket's locked target
 };
 
 // What an effect record is: a plain spark or debris, a red beacon shard, a

@@ -109,6 +109,9 @@ struct Sector {
 
   Weapon weapon = Weapon::Cannon;
   Sight sight;
+  Lock lock;
+  Threat threat;
+  RocketPods rockets;
   double zoomTarget = 1;  // the magnification asked for, 1 .. 3
   bool zoomOn = false;    // zoomTarget above 1.01
   double zoomValue = 1;   // the magnification shown, following zoomTarget

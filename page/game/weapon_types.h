@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "game/combat_types.h"
 
 namespace game {
 
@@ -16,7 +20,30 @@ struct Sight {
   double aimX = 0, aimY = 0;       // smoothed position in band units
   double lastAimMove = -INFINITY;  // page time (ms) of the last pointer move
   std::optional<PointerSpot> lastPointer;
-  std::optional<double> autoSightY;  // smoothed automatic row for the rocket
+  std::optional<double> autoSightY;       // smoothed automatic row for the rocket
+  std::optional<double> cannonMissSince;  // clock time the cannon's lock first found nothing
+};
+
+// What the selected weapon is locked on. Cleared whenever its target leaves.
+struct Lock {
+  TargetRef target;
+  double progress = 0;  // 0 .. 1, 1 locked
+  double next = 0;      // clock time of the next lock beep
+};
+
+// The enemies aiming at the player, for the warning.
+struct Threat {
+  std::vector<TargetRef> list;
+  double next = 0;  // clock time of the next warning beep
+  bool active = false;
+};
+
+// The rocket pods: which fires next, and the notice under the sight.
+struct RocketPods {
+  int side = 1;  // +1 right pod, -1 left
+  double launchAt = -INFINITY;
+  std::string notice;
+  double noticeUntil = 0;
 };
 
 }  // namespace game

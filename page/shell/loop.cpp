@@ -23,6 +23,8 @@
 #include "shell/campaign.h"
 #include "shell/sector.h"
 #include "weapons/cannon.h"
+#include "weapons/lock.h"
+#include "weapons/rockets.h"
 #include "weapons/sight.h"
 #include "world/cover.h"
 
@@ -63,6 +65,11 @@ void bringReinforcements(Game& g, double) {
   updateReinforcements(g);
 }
 
+// Rockets are steered at their targets before they move.
+void flyShots(Game& g, double dt) {
+  updateShots(g, dt, guideRocket);
+}
+
 // The tank turns slower while its heading sweeps across a target.
 void driveWithAssist(Game& g, double dt) {
   updateDrive(g, dt, {aimSensitivity, arrowAimSensitivity});
@@ -93,14 +100,25 @@ struct Step {
   const char* name;
   void (*run)(Game&, double dt);
 };
+// clang-format off
 constexpr Step STEPS[] = {
-    {"sight", updateSight},           {"clock", advanceClock},
-    {"weapon timers", coolWeapons},   {"reinforcements", bringReinforcements},
-    {"drive", driveWithAssist},       {"cover signals", signalCovers},
-    {"engine load", updateDriveLoad}, {"held fire", fireHeld},
-    {"vehicles", updateVehicles},     {"shots", updateShots},
-    {"effects", updateEffects},       {"sector clear", advanceWhenClear},
+    {"sight", updateSight},
+    {"clock", advanceClock},
+    {"weapon timers", coolWeapons},
+    {"reinforcements", bringReinforcements},
+    {"drive", driveWithAssist},
+    {"cover signals", signalCovers},
+    {"engine load", updateDriveLoad},
+    {"lock", updateLock},
+    {"held fire", fireHeld},
+    {"held rockets", rocketHeld},
+    {"vehicles", updateVehicles},
+    {"threat", updateThreat},
+    {"shots", flyShots},
+    {"effects", updateEffects},
+    {"sector clear", advanceWhenClear},
 };
+// clang-format on
 
 }  // namespace
 

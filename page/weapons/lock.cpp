@@ -1,0 +1,175 @@
+#include "weapons/lock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/math.h"
+#include "base/numeric.h"
+#include "combat/collision.h"
+#include "combat/ground_targets.h"
+#include "combat/shells.h"
+#include "game/game.h"
+#include "weapons/cannon.h"
+#include "weapons/sight.h"
+#include "world/view.h"
+
+namespace game {
+
+namespace {
+constexpr double TRACK_NEAREST = .8;  // m: closer than this nothing is tracked
+constexpr double METRIC_PER_METRE = .0001, MANUAL_METRIC_PER_METRE = .00001;
+constexpr double LOCK_REPEAT = 1.5;                     // s between beeps of a held lock
+constexpr double THREAT_FAST = .38, THREAT_SLOW = .73;  // s between warnings
+constexpr double THREAT_URGENT = .75;                   // aim above which the warning hurries
+
+// The height an object is seen at: its own, else 1.6 m over the ground plane.
+double centreHeight(const Game& g, TargetRef o) {
+  if (o.kind == TargetRef::Kind::Prop)
+    if (const Prop* p = findProp(g, o.id); p && p->y != 0) return p->y;
+  return MUZZLE_HEIGHT;
+}
+
+bool onScreen(const Game& g, const ScreenPoint& s) {
+  return s.x >= 0 && s.x <= g.page.W && s.y >= 0 && s.y <= g.page.H;
+}
+
+bool eligible(Game& g, const AimCandidate& o) {
+  if (g.sector.weapon == Weapon::Rocket) return rocketTrackPoint(g, o).has_value();
+  const Player& p = g.sector.p;
+  if (math::hypot(o.x - p.x, o.z - p.z) >= aimRange(g, o)) return false;
+  return aimedGround(g, o.ref);
+}
+
+// Smaller is a better pick; the per-kind bonus joins with the flying kinds.
+double metric(Game& g, const AimCandidate& o) {
+  const Player& p = g.sector.p;
+  const double d = math::hypot(o.x - p.x, o.z - p.z);
+  if (g.sector.weapon == Weapon::Rocket && manualAimOn(g)) {
+    const auto track = rocketTrackPoint(g, o);
+    const ScreenPoint sight = manualSightPosition(g);
+    const double off = math::hypot(track->screen.x - sight.x, track->screen.y - sight.y);
+    return off / std::max(1.0, focal(g)) + d * MANUAL_METRIC_PER_METRE;
+  }
+  const double err = std::fabs(wrap(math::atan2(o.x - p.x, o.z - p.z) - aimYaw(g)));
+  return err + d * METRIC_PER_METRE;
+}
+
+// The still-valid lock target, else the best eligible candidate.
+std::optional<AimCandidate> pickTarget(Game& g) {
+  if (const auto held = findCandidate(g, g.sector.lock.target); held && eligible(g, *held))
+    return held;
+  std::optional<AimCandidate> best;
+  double bestMetric = std::numeric_limits<double>::infinity();
+  for (const AimCandidate& o : aimCandidates(g)) {
+    if (!eligible(g, o)) continue;
+    const double m = metric(g, o);
+    if (m < bestMetric) {
+      best = o;
+      bestMetric = m;
+    }
+  }
+  return best;
+}
+
+// A cannon that just lost its target keeps the lock for a moment, so a
+// target flickering behind the sight does not drop it.
+bool holdLostCannonLock(Game& g) {
+  Sight& s = g.sector.sight;
+  if (g.sector.weapon != Weapon::Cannon || !findCandidate(g, g.sector.lock.target)) return false;
+  if (!s.cannonMissSince) s.cannonMissSince = g.run.clock;
+  return g.run.clock - *s.cannonMissSince < CANNON_LOCK_GRACE;
+}
+
+void buildLock(Game& g, double dt, const AimCandidate& o) {
+  Lock& lock = g.sector.lock;
+  if (g.sector.weapon == Weapon::Cannon) {
+    lock.progress = 1;
+    return;
+  }
+  const bool wasLocked = lock.progress >= 1;
+  lock.progress = std::min(1.0, lock.progress + dt / lockTime(o));
+  // The lock's tones join here with the sound engine; their rhythm is kept.
+  if (lock.progress >= 1 && !wasLocked) {
+    lock.next = g.run.clock + LOCK_REPEAT;
+  } else if (g.run.clock >= lock.next) {
+    lock.next = g.run.clock + (lock.progress >= 1 ? LOCK_REPEAT : .38 - .23 * lock.progress);
+  }
+}
+}  // namespace
+
+std::optional<AimCandidate> findCandidate(const Game& g, TargetRef o) {
+  if (o.kind == TargetRef::Kind::None) return std::nullopt;
+  for (const AimCandidate& c : aimCandidates(g))
+    if (c.ref == o) return c;
+  return std::nullopt;
+}
+
+double lockTime(const AimCandidate&) {
+  // Missiles (.65 s) and the raider (.8 s) bring their own times.
+  return 1.05;
+}
+
+std::optional<TrackPoint> rocketTrackPoint(Game& g, const AimCandidate& o) {
+  const Player& p = g.sector.p;
+  const double eye = MUZZLE_HEIGHT + p.lift;
+  const double cy = centreHeight(g, o.ref);
+  const double d = math::hypot(o.x - p.x, o.z - p.z);
+  const double straight = math::hypot(d, cy - eye);
+  if (straight < TRACK_NEAREST || straight > ROCKET_RANGE) return std::nullopt;
+  const Vec3 centre = camera(g, o.x, cy, o.z);
+  if (!(centre.z > NEAR_PLANE)) return std::nullopt;
+  const ScreenPoint sight = manualSightPosition(g);
+  const double reach = ROCKET_RETICLE_RADIUS + focal(g) * std::max(7.0, o.r) / centre.z;
+  if (std::fabs(project(g, centre).x - sight.x) > reach) return std::nullopt;
+  const auto point = exposedPoint(g, playerViewpoint(g), o.ref);
+  if (!point) return std::nullopt;
+  const Vec3 c = camera(g, *point);
+  if (!(c.z > NEAR_PLANE)) return std::nullopt;
+  const ScreenPoint s = project(g, c);
+  if (!onScreen(g, s)) return std::nullopt;
+  const double off =
+      manualAimOn(g) ? math::hypot(s.x - sight.x, s.y - sight.y) : std::fabs(s.x - g.page.W / 2);
+  if (off > ROCKET_RETICLE_RADIUS) return std::nullopt;
+  const Seg view{p.x, eye, p.z, point->x, point->y, point->z};
+  if (firstFigure(g, view).kind != Blocker::None) return std::nullopt;
+  return TrackPoint{*point, s};
+}
+
+void updateLock(Game& g, double dt) {
+  // The laser's own lock takes over here once the laser exists.
+  const std::optional<AimCandidate> winner = pickTarget(g);
+  if (!winner && holdLostCannonLock(g)) return;
+  g.sector.sight.cannonMissSince.reset();
+  Lock& lock = g.sector.lock;
+  const TargetRef ref = winner ? winner->ref : TargetRef{};
+  if (!(ref == lock.target)) lock = {ref, 0, g.run.clock};
+  if (winner) buildLock(g, dt, *winner);
+}
+
+void updateThreat(Game& g, double) {
+  // The ghost decoy silences the warning once it exists.
+  Threat& t = g.sector.threat;
+  t.list.clear();
+  double strongest = -1;
+  const auto consider = [&](TargetRef ref, double aim) {
+    if (aim <= AIMING_ABOVE) return;
+    t.list.push_back(ref);
+    strongest = std::max(strongest, aim);  // equal aims: the later one sets the pan
+  };
+  for (const Foe& f : g.sector.foes) consider(foeTarget(f.id), f.aim);
+  for (const Prop& o : g.sector.props)
+    if (o.type == PropType::Turret) consider(propTarget(o.id), o.aim);
+  if (t.list.empty()) {
+    t.active = false;
+    t.next = g.run.clock;
+    return;
+  }
+  // The warning tones join here with the sound engine, panned toward the
+  // strongest threat; their rhythm is kept.
+  if (!t.active || g.run.clock >= t.next)
+    t.next = g.run.clock + (strongest > THREAT_URGENT ? THREAT_FAST : THREAT_SLOW);
+  t.active = true;
+}
+
+}  // namespace game
