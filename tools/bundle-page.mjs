@@ -4,8 +4,11 @@
 // merged into one inline script. Writes build/game.html.
 //
 // Usage (from the repository root): node tools/bundle-page.mjs [--core path/to/core.js] [--out path]
+// The voice clips (page/audio/voices/*.wav) ride along as base64 text in the
+// script that stands in for page/audio/voices/clips.js.
 // Fails loudly when a referenced file is missing, when anything external would
-// remain in the page, when the host's draw opcodes disagree with the core's, or
+// remain in the page, when the host's draw opcodes or audio commands disagree
+// with the core's, when a clip is missing or not in the page's WAV format, or
 // when the host calls of page/base/host_calls.h, the imports in
 // page/host/core_imports.js and the host adapters disagree.
 import fs from 'node:fs';
@@ -91,6 +94,100 @@ export function checkDrawOps(headerText, sourceText, canvasJsText) {
     if (ran !== 2) problems.push(`host reads ${name} with a different argument count than the core's ${n}`);
   });
   return problems;
+}
+
+// --- audio command agreement ---------------------------------------------------
+
+// AudioOp names in declaration order and the count audioArgCount gives each.
+export function parseAudioOps(typesText, graphText) {
+  const m = /enum\s+class\s+AudioOp\b[^{]*\{([\s\S]*?)\};/.exec(typesText);
+  if (!m) throw new BundleError('AudioOp enum not found in audio_types.h');
+  const body = m[1].replace(/\/\/[^\n]*/g, '').replace(/\/\*[\s\S]*?\*\//g, '');
+  const names = body.split(',').map((x) => x.trim()).filter(Boolean);
+  if (names.some((n) => n.includes('='))) throw new BundleError('AudioOp values must follow declaration order');
+  if (names[names.length - 1] === 'Count') names.pop();
+  const f = /int\s+audioArgCount\s*\(\s*AudioOp\s+\w+\s*\)\s*\{([\s\S]*?)\n\}/.exec(graphText);
+  if (!f) throw new BundleError('audioArgCount not found in audio/graph.cpp');
+  const counts = {};
+  let pending = [];
+  for (const token of f[1].matchAll(/case\s+AudioOp::(\w+)\s*:|return\s+(\d+)\s*;|break\s*;/g)) {
+    if (token[1]) pending.push(token[1]);
+    else if (token[2] !== undefined) {
+      for (const name of pending) counts[name] = Number(token[2]);
+      pending = [];
+    } else pending = [];
+  }
+  return names.map((name) => [name, counts[name]]);
+}
+
+// The audio adapter's command table, read by running audio.js on its own.
+export function hostAudioOps(audioJsText) {
+  const sandbox = { console };
+  sandbox.globalThis = sandbox;
+  vm.runInNewContext(audioJsText, sandbox, { filename: 'audio.js' });
+  return Array.from(sandbox.gameHost.audio.OPS, ([name, count]) => [name, count]);
+}
+
+export function checkAudioOps(typesText, graphText, audioJsText) {
+  const core = parseAudioOps(typesText, graphText);
+  const host = hostAudioOps(audioJsText);
+  const text = (ops) => ops.map(([name, count]) => `${name}/${count}`).join(' ');
+  const problems = [];
+  for (const [name, count] of core) {
+    if (count === undefined) problems.push(`audioArgCount has no case for ${name}`);
+  }
+  if (text(core) !== text(host)) problems.push(`audio commands differ:\n  core: ${text(core)}\n  host: ${text(host)}`);
+  return problems;
+}
+
+// --- voice clips -----------------------------------------------------------------
+
+const CLIP_DIR = path.join(PAGE_DIR, 'audio', 'voices');
+// The script element that stands for the clips; the bundler writes its text.
+const CLIP_SCRIPT = path.join(CLIP_DIR, 'clips.js');
+
+// The number of clips the core's catalogue holds.
+export function clipCount(typesText) {
+  const m = /VOICE_CLIP_COUNT\s*=\s*(\d+)/.exec(typesText);
+  if (!m) throw new BundleError('VOICE_CLIP_COUNT not found in audio_types.h');
+  return Number(m[1]);
+}
+
+// Problems (empty when none) with one clip: mono 16-bit PCM at 22050 Hz
+// behind the plain 44-byte header.
+export function clipProblems(name, bytes) {
+  const b = Buffer.from(bytes);
+  const problems = [];
+  const expect = (ok, what) => { if (!ok) problems.push(`${name}: ${what}`); };
+  if (b.length < 44) return [`${name}: shorter than a WAV header`];
+  expect(b.toString('latin1', 0, 4) === 'RIFF' && b.toString('latin1', 8, 16) === 'WAVEfmt ', 'not a RIFF/WAVE file');
+  expect(b.readUInt32LE(4) === b.length - 8, 'RIFF size does not match the file');
+  expect(b.readUInt32LE(16) === 16 && b.readUInt16LE(20) === 1, 'not a plain PCM format chunk');
+  expect(b.readUInt16LE(22) === 1, 'not mono');
+  expect(b.readUInt32LE(24) === 22050 && b.readUInt32LE(28) === 44100, 'not 22050 samples per second');
+  expect(b.readUInt16LE(32) === 2 && b.readUInt16LE(34) === 16, 'not 16 bits per sample');
+  expect(b.toString('latin1', 36, 40) === 'data' && b.readUInt32LE(40) === b.length - 44,
+    'the data chunk does not follow the 44-byte header to the end');
+  return problems;
+}
+
+// The clips' script: window.gameHost.voiceData, the WAV files of CLIP_DIR in
+// name order (each name starts with its two-digit catalogue index).
+export function clipScript(expectedCount) {
+  if (!fs.existsSync(CLIP_DIR)) throw new BundleError(`voice clips not found: ${path.relative(ROOT, CLIP_DIR)}`);
+  const names = fs.readdirSync(CLIP_DIR).filter((n) => n.endsWith('.wav')).sort();
+  const problems = [];
+  if (names.length !== expectedCount) problems.push(`${names.length} clips, the catalogue has ${expectedCount}`);
+  const texts = names.map((name, i) => {
+    if (Number.parseInt(name.slice(0, 2), 10) !== i) problems.push(`${name} is not clip ${i}`);
+    const bytes = fs.readFileSync(path.join(CLIP_DIR, name));
+    problems.push(...clipProblems(name, bytes));
+    return bytes.toString('base64');
+  });
+  if (problems.length) throw new BundleError(`voice clips:\n  ${problems.join('\n  ')}`);
+  return `(function (root) {\n  'use strict';\n  const ns = root.gameHost || (root.gameHost = {});\n` +
+    `  ns.voiceData = [\n${texts.map((t) => `    '${t}',\n`).join('')}  ];\n` +
+    `})(typeof window !== 'undefined' ? window : globalThis);\n`;
 }
 
 // --- host call agreement -------------------------------------------------------
@@ -260,7 +357,10 @@ export function bundle({ coreOverride } = {}) {
     const src = /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attrs);
     if (!src) throw new BundleError(`inline script in the page source; put it in page/host: ${tag.trim()}`);
     const file = resolveAsset(src[1], coreOverride);
-    scripts.push(readOrFail(file, 'script').replace(/\s*$/, '\n;\n'));
+    const text = file === CLIP_SCRIPT
+      ? clipScript(clipCount(readOrFail(path.join(PAGE_DIR, 'game', 'audio_types.h'), 'audio types')))
+      : readOrFail(file, 'script');
+    scripts.push(text.replace(/\s*$/, '\n;\n'));
     if (!first) return '';
     first = false;
     return '\u0000SCRIPT\u0000\n';
@@ -277,6 +377,12 @@ export function bundle({ coreOverride } = {}) {
     readOrFail(path.join(PAGE_DIR, 'base', 'draw_list.cpp'), 'draw list source'),
     readOrFail(path.join(PAGE_DIR, 'host', 'canvas.js'), 'canvas adapter'));
   if (problems.length) throw new BundleError(`draw opcodes out of step:\n  ${problems.join('\n  ')}`);
+
+  const audioProblems = checkAudioOps(
+    readOrFail(path.join(PAGE_DIR, 'game', 'audio_types.h'), 'audio types'),
+    readOrFail(path.join(PAGE_DIR, 'audio', 'graph.cpp'), 'audio graph source'),
+    readOrFail(path.join(PAGE_DIR, 'host', 'audio.js'), 'audio adapter'));
+  if (audioProblems.length) throw new BundleError(`audio commands out of step:\n  ${audioProblems.join('\n  ')}`);
 
   const hostProblems = checkHostCalls(
     readOrFail(path.join(PAGE_DIR, 'base', 'host_calls.h'), 'host call list'),

@@ -128,4 +128,34 @@ HOST_CALL(storageRead, int, (const char* key, char* buf, std::size_t capacity),
 // silently, so the core keeps its own copy of anything it still needs.
 HOST_CALL(storageSet, void, (const char* key, const char* value), (key, value))
 
+// --- audio (guarded: a failing browser call is swallowed) ------------------
+
+// Creates the page's one audio context on first use (standard or prefixed
+// constructor) and asks it to resume when it is not running; a refused resume
+// is ignored. Returns its sample rate, 0 when the browser has no Web Audio or
+// creation failed. Only from a key or pointer press, or a sequence the player
+// started: the browser lets sound start from a gesture only.
+HOST_CALL(audioOpen, double, (), ())
+
+// The audio context's state, 0 none, 1 not running (suspended, interrupted or
+// closed) or 2 running, with its clock (currentTime, seconds) in *time, 0
+// without a context. For scheduling sound only; never as a game clock.
+HOST_CALL(audioClock, int, (double* time), (time))
+
+// Fills the buffer with this handle: count mono samples in -1..1 at the
+// context's sample rate. Once per buffer, never per frame.
+HOST_CALL(audioBuffer, void, (int buffer, const float* samples, std::size_t count),
+          (buffer, samples, count))
+
+// Carries out one frame's audio commands in order (AudioOp, game/audio_types.h):
+// nodes under the handles the core gave them, connections, parameter
+// automation on the audio clock, starts and stops, releases, clip decoding and
+// clip playback outside the graph. Once per frame; a command that fails is
+// skipped and the rest still run.
+HOST_CALL(audioCommands, void, (const double* words, std::size_t count), (words, count))
+
+// Whether the buffer with this handle holds sound: a clip whose decoding has
+// finished. For choosing how to play a clip; never as a clock or a signal.
+HOST_CALL(audioBufferReady, bool, (int buffer), (buffer))
+
 // clang-format on

@@ -265,12 +265,14 @@ void boom(Game& g, const Foe& o) {
   Wreck w{o.x, o.z, classFor(o.cls).scale, {}};
   for (const MeshPtr& m : o.parts) w.pieces.push_back({m, o.a});
   explode(g, w);
+  soundEffect(g, SoundKind::Boom, o.x, o.z);
 }
 
 void boom(Game& g, const Player& p) {
   Wreck w{p.x, p.z, 1, {}};
   for (const MeshPtr& m : playerParts(p.laserReady)) w.pieces.push_back({m, p.a});
   explode(g, w);
+  soundEffect(g, SoundKind::Boom);
 }
 
 void boom(Game& g, const Prop& o) {
@@ -282,6 +284,7 @@ void boom(Game& g, const Prop& o) {
     w.pieces = {{groundMeshes().beacon, o.a}};
   }
   explode(g, w);
+  soundEffect(g, SoundKind::Boom, o.x, o.z);
 }
 
 void missileBurst(Game& g, const Vec3& at) {

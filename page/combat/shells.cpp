@@ -194,6 +194,7 @@ void shoot(Game& g, const Foe& o) {
   const double range = math::hypot(aim.x - o.x, aim.z - o.z);
   s.dy = (MUZZLE_HEIGHT + aim.lift - s.y) / std::max(MIN_SLOPE_RANGE, range);
   g.sector.shots.push_back(s);
+  soundEffect(g, SoundKind::Shot, o.x, o.z);
 }
 
 void updateShots(Game& g, double dt, RocketGuide guide) {

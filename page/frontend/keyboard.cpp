@@ -1,5 +1,6 @@
 #include "frontend/keyboard.h"
 
+#include "audio/engine.h"
 #include "frontend/fullscreen.h"
 #include "frontend/quit_dialog.h"
 #include "game/game.h"
@@ -62,6 +63,11 @@ Response gameKey(Game& g, const PageEvent& e) {
   Response r;
   const bool typing = (e.flags & EVENT_EDITABLE_TARGET) != 0;
   if (g.page.mode != Mode::Play || typing || g.page.scoreDialogOpen) return r;
+  // The sound switch, once per press; the browser keeps its default for V.
+  if (e.key == "v") {
+    if (!isRepeat(e)) toggleMute(g);
+    return r;
+  }
   // While the tank is being destroyed only the sound switch acts.
   if (g.run.dead) return r;
   if (isCommandKey(e.key)) {

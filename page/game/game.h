@@ -12,6 +12,7 @@
 #include "base/dom.h"
 #include "base/draw_list.h"
 #include "base/rng.h"
+#include "game/audio_types.h"
 #include "game/combat_types.h"
 #include "game/frontend_types.h"
 #include "game/input_types.h"
@@ -53,6 +54,7 @@ struct Session {
   bool scoreDialogOpen = false;
   Console console;            // quit dialog, fullscreen notice, gamepad edges
   DomMirror dom;              // every text, class, hidden and inert write goes through it
+  AudioEngine audio;          // the audio graph's mirror, the mute switch, voices and music
   double last = 0;            // time stamp of the last animation frame (ms)
   uint64_t frames = 0;        // animation frames drawn since start-up
   uint64_t sectorsBuilt = 0;  // demo restarts, missions and sector advances alike

@@ -105,4 +105,27 @@ mergeInto(LibraryManager.library, {
       // Storage is best-effort; the core keeps its data in memory regardless.
     }
   },
+
+  // Sound is best-effort too: a browser that refuses leaves the game silent.
+  js_audioOpen: function () {
+    try {
+      return Module.host.audioOpen();
+    } catch (e) {
+      return 0;
+    }
+  },
+  js_audioClock: function (time) {
+    var r = Module.host.audioClock();
+    HEAPF64[time >> 3] = r[1];
+    return r[0];
+  },
+  js_audioBuffer: function (buffer, samples, count) {
+    Module.host.audioBuffer(buffer, HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
+  },
+  js_audioCommands: function (words, count) {
+    Module.host.audioCommands(HEAPF64.subarray(words >> 3, (words >> 3) + count));
+  },
+  js_audioBufferReady: function (buffer) {
+    return Module.host.audioBufferReady(buffer) ? 1 : 0;
+  },
 });

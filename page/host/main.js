@@ -15,6 +15,7 @@
       ns.storage.createStorageAdapter(root),
       ns.fullscreen.createFullscreenAdapter(doc),
       ns.gamepad.createGamepadAdapter(root),
+      ns.audio.createAudioAdapter(root, ns.voiceData || []),
     );
   }
 

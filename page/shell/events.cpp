@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "audio/engine.h"
+#include "audio/sound.h"
 #include "frontend/controls.h"
 #include "frontend/fullscreen.h"
 #include "frontend/keyboard.h"
@@ -41,6 +43,8 @@ constexpr ClickAction CLICKS[] = {
     {"pause", run<pause>},
     {"reset", run<askQuitMission>},
     {"fullscreen", run<toggleFullscreen>},
+    {"audioToggle", run<toggleMute>},
+    {"menuAudio", run<menuAudioClick>},
     {"quitYes", quitYes},
     {"quitNo", quitNo},
 };
@@ -111,6 +115,7 @@ bool levelFieldEvent(Game& g, const PageEvent& e) {
 }  // namespace
 
 bool handleEvent(Game& g, const PageEvent& e) {
+  soundEvent(g, e);  // the first press opens the audio context, whatever else it does
   if (levelFieldEvent(g, e)) return false;  // the field keeps its own editing
   const Response r = dispatch(g, e);
   if (r.request == Request::LeaveMission) enterDemo(g);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "audio/voices.h"
 #include "base/draw_list.h"
 #include "base/host.h"
 #include "base/numeric.h"
@@ -84,6 +87,7 @@ void signalCovers(Game& g, double) {
 void enterNextSector(Game& g, const Handover& h) {
   makeWorld(g);
   arriveInSector(g, h);
+  if (g.page.mode == Mode::Play) playVoice(g, missionVoiceIndex(g.sector.terrain.world.id));
 }
 
 void advanceWhenClear(Game& g, double dt) {
@@ -194,6 +198,7 @@ void frame(Game& g, double t) {
   pollPage(g, t);
   advance(g, dt);
   submitCombatView(g);
+  updateSound(g);
   ++g.page.frames;
 }
 
@@ -236,6 +241,7 @@ void enterDemo(Game& g) {
   setClass(g.page.dom, "game", "introMode", false);
   setClass(g.page.dom, "game", "warpMode", false);
   setHidden(g.page.dom, "menu", false);
+  restartMenuMusic(g);
   reset(g, randomSector(g));
 }
 

@@ -101,6 +101,7 @@ bool fireCannon(Game& g) {
   Player& p = g.sector.p;
   if (p.cool > 0) return false;
   shoot(g);
+  soundEffect(g, SoundKind::Shot);
   p.cool = RELOAD;
   return true;
 }

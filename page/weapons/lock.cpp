@@ -9,6 +9,7 @@
 #include "combat/collision.h"
 #include "combat/ground_targets.h"
 #include "combat/shells.h"
+#include "game/audio_types.h"
 #include "game/game.h"
 #include "weapons/cannon.h"
 #include "weapons/sight.h"
@@ -89,11 +90,14 @@ void buildLock(Game& g, double dt, const AimCandidate& o) {
   }
   const bool wasLocked = lock.progress >= 1;
   lock.progress = std::min(1.0, lock.progress + dt / lockTime(o));
-  // The lock's tones join here with the sound engine; their rhythm is kept.
   if (lock.progress >= 1 && !wasLocked) {
+    alertTone(g, 1250, .12);
+    alertTone(g, 1700, .23, 0, Wave::Sine, .13);
     lock.next = g.run.clock + LOCK_REPEAT;
   } else if (g.run.clock >= lock.next) {
-    lock.next = g.run.clock + (lock.progress >= 1 ? LOCK_REPEAT : .38 - .23 * lock.progress);
+    const bool locked = lock.progress >= 1;
+    alertTone(g, locked ? 1500 : 620 + lock.progress * 480, .075);
+    lock.next = g.run.clock + (locked ? LOCK_REPEAT : .38 - .23 * lock.progress);
   }
 }
 }  // namespace
@@ -151,24 +155,28 @@ void updateThreat(Game& g, double) {
   // The ghost decoy silences the warning once it exists.
   Threat& t = g.sector.threat;
   t.list.clear();
-  double strongest = -1;
-  const auto consider = [&](TargetRef ref, double aim) {
+  double strongest = -1, bearing = 0;
+  const auto consider = [&](TargetRef ref, double aim, double x, double z) {
     if (aim <= AIMING_ABOVE) return;
     t.list.push_back(ref);
-    strongest = std::max(strongest, aim);  // equal aims: the later one sets the pan
+    if (aim < strongest) return;  // equal aims: the later one sets the pan
+    strongest = aim;
+    bearing = math::atan2(x - g.sector.p.x, z - g.sector.p.z);
   };
-  for (const Foe& f : g.sector.foes) consider(foeTarget(f.id), f.aim);
+  for (const Foe& f : g.sector.foes) consider(foeTarget(f.id), f.aim, f.x, f.z);
   for (const Prop& o : g.sector.props)
-    if (o.type == PropType::Turret) consider(propTarget(o.id), o.aim);
+    if (o.type == PropType::Turret) consider(propTarget(o.id), o.aim, o.x, o.z);
   if (t.list.empty()) {
     t.active = false;
     t.next = g.run.clock;
     return;
   }
-  // The warning tones join here with the sound engine, panned toward the
-  // strongest threat; their rhythm is kept.
-  if (!t.active || g.run.clock >= t.next)
+  if (!t.active || g.run.clock >= t.next) {
+    const double pan = clamp(math::sin(bearing - g.sector.p.a), -1, 1);
+    alertTone(g, 420, .12, pan, Wave::Triangle);
+    alertTone(g, 315, .15, pan, Wave::Triangle, .15);
     t.next = g.run.clock + (strongest > THREAT_URGENT ? THREAT_FAST : THREAT_SLOW);
+  }
   t.active = true;
 }
 

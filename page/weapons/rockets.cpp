@@ -6,6 +6,7 @@
 #include "base/math.h"
 #include "combat/explosions.h"
 #include "combat/shells.h"
+#include "game/audio_types.h"
 #include "game/game.h"
 #include "weapons/lock.h"
 #include "world/worlds.h"
@@ -73,6 +74,7 @@ bool launchRocket(Game& g) {
   --p.ammo;
   p.mcool = ROCKET_RELOAD;
   rocketMessage(g, "ROCKET IN FLIGHT • KEEP TARGET IN SIGHT");
+  soundEffect(g, SoundKind::Rocket);
   return true;
 }
 

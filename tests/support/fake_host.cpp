@@ -163,4 +163,28 @@ void storageSet(const char* key, const char* value) {
   if (!state().storageFails) state().storage[key] = value;
 }
 
+double audioOpen() {
+  auto& a = state().audio;
+  ++a.opens;
+  if (!a.supported) return 0;
+  if (a.state != 2) a.state = a.openedState;
+  return a.sampleRate;
+}
+int audioClock(double* time) {
+  *time = state().audio.state == 0 ? 0 : state().audio.time;
+  return state().audio.state;
+}
+void audioBuffer(int buffer, const float* samples, std::size_t count) {
+  state().audio.buffers[buffer].assign(samples, samples + count);
+}
+void audioCommands(const double* words, std::size_t count) {
+  auto& a = state().audio;
+  a.commands.insert(a.commands.end(), words, words + count);
+  a.batchSizes.push_back(count);
+  a.batchTimes.push_back(a.time);
+}
+bool audioBufferReady(int buffer) {
+  return state().audio.ready.count(buffer) > 0;
+}
+
 }  // namespace host

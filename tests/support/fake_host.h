@@ -28,6 +28,22 @@ struct Element {
   double cssX = 0, cssY = 0;           // its corner as elementBox gives it
 };
 
+// The page's audio context as the fake plays it: created by the first
+// audioOpen (when supported) in the state openedState, its clock set by tests.
+struct Audio {
+  bool supported = true;
+  double sampleRate = 48000;
+  int state = 0;        // what audioClock answers: 0 none, 1 not running, 2 running
+  int openedState = 2;  // the state an open or a resume leaves the context in
+  double time = 0;
+  int opens = 0;
+  std::vector<double> commands;  // every batch, one after the other
+  std::vector<std::size_t> batchSizes;
+  std::vector<double> batchTimes;             // the clock when each batch arrived
+  std::map<int, std::vector<float>> buffers;  // by handle, from audioBuffer
+  std::set<int> ready;                        // handles audioBufferReady answers true for
+};
+
 struct State {
   std::map<std::string, Canvas> canvases;
   std::map<std::string, Element> elements;
@@ -48,6 +64,7 @@ struct State {
   std::vector<std::string> fullscreenRequests;
   // The gamepad readGamepad reports; empty for none.
   std::vector<float> gamepad;
+  Audio audio;
 };
 
 // The one fake host of the process; reset() before each test.

@@ -1,0 +1,62 @@
+#include "audio/sound.h"
+
+#include "audio/ambience.h"
+#include "audio/effects.h"
+#include "audio/engine.h"
+#include "audio/graph.h"
+#include "audio/music.h"
+#include "audio/voices.h"
+#include "game/game.h"
+#include "game/page_event.h"
+
+namespace game {
+
+namespace {
+// The cover alert of the step: two falling beeps towards the cover that just
+// opened.
+void coverAlertTones(Game& g, const CoverSignal& s) {
+  alertTone(g, 340, .17, s.pan, Wave::Sine, 0, .23);
+  alertTone(g, 225, .19, s.pan, Wave::Sine, .13, .19);
+}
+
+void playCues(Game& g) {
+  AudioEngine& a = g.page.audio;
+  const AudioCues& c = a.cues;
+  for (const EffectCue& e : c.effects) playEffect(g, e);
+  for (const ToneCue& t : c.tones) playAlertTone(a, t);
+  if (c.warp) playWarp(a);
+  for (int clip : c.voices) startVoice(a, clip);
+}
+}  // namespace
+
+void updateSound(Game& g) {
+  AudioEngine& a = g.page.audio;
+  readAudioClock(a);
+  if (g.sector.coverAlert) {
+    coverAlertTones(g, *g.sector.coverAlert);
+    g.sector.coverAlert.reset();  // played once, however many frames the step is shown
+  }
+  updateEngine(g);
+  updatePlanetAudio(g);
+  if (audioRunning(a)) playCues(g);
+  a.cues = AudioCues{};
+  musicTick(g);
+  releaseDue(a, a.now);
+  flushAudio(a);
+}
+
+void soundEvent(Game& g, const PageEvent& e) {
+  if (e.type == "keydown" || e.type == "pointerdown") {
+    unlockAudio(g);
+    if (!g.page.audio.muted) prepareVoices(g);
+  }
+  if (e.type == "visibilitychange")
+    g.page.audio.pageHidden = (e.flags & EVENT_DOCUMENT_HIDDEN) != 0;
+}
+
+void menuAudioClick(Game& g) {
+  toggleMute(g);
+  if (!g.page.audio.muted) prepareVoices(g);
+}
+
+}  // namespace game
