@@ -169,7 +169,7 @@ bool prefersReducedMotion() {
   return state().reducedMotion;
 }
 void cryptoRandom(uint8_t* buf, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) buf[i] = state().cryptoByte;
+  for (std::size_t i = 0; i < n; ++i) buf[i] = state().cryptoByte++;
 }
 double wallClockMs() {
   return state().wallClock;

@@ -50,7 +50,7 @@ struct State {
   std::map<std::string, std::string> regionNames = {{"DE", "Germany"}, {"FR", "France"}};
   double devicePixelRatio = 1;
   bool reducedMotion = false;
-  uint8_t cryptoByte = 7;
+  uint8_t cryptoByte = 7;  // the next "random" byte; each one handed out counts it up
   // Fullscreen: whether the browser offers it, what it shows now, and the
   // requests made ("enter id" or "exit").
   bool fullscreenSupported = true;
