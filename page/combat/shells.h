@@ -3,6 +3,8 @@
 // object or a ground target.
 #pragma once
 
+#include <cstdint>
+
 namespace game {
 
 struct Foe;
@@ -16,6 +18,10 @@ inline constexpr double SHELL_GRAVITY = .07;  // m/s² on Earth: shells fly almo
 void shoot(Game& g);
 // An enemy vehicle's shell, along its hull toward its target's height.
 void shoot(Game& g, const Foe& o);
+
+// A vehicle the player destroyed: its burst, its points, and the delay before
+// the next reinforcement counted from now.
+void destroyFoe(Game& g, uint32_t id);
 
 // Each step: every shot flies one step and acts on what it meets; spent shots
 // leave the list afterwards.
