@@ -20,7 +20,7 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   process.exit(1);
 }
 
-const files = ['host.test.mjs', 'page.test.mjs', 'controls.test.mjs', 'combat.test.mjs'].map((f) => path.join(here, f));
+const files = ['host.test.mjs', 'page.test.mjs', 'controls.test.mjs', 'combat.test.mjs', 'menu.test.mjs'].map((f) => path.join(here, f));
 // One file at a time: the browser tests own the page server's port.
 const result = spawnSync(process.execPath,
   ['--test', '--test-concurrency=1', ...process.argv.slice(2), ...files],
