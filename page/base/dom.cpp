@@ -70,4 +70,19 @@ void setStyle(DomMirror& m, const char* id, const char* property, std::string_vi
   host::setStyle(id, property, named.find(std::string_view(property))->second.c_str());
 }
 
+void setRows(DomMirror& m, const char* id, int columns, const std::vector<std::string>& cells) {
+  std::string packed = std::to_string(columns) + '\n';
+  for (const std::string& cell : cells) {
+    packed += cell;
+    packed += '\0';
+  }
+  if (!changed(m.rows, id, packed) || m.detached) return;
+  const std::string_view body = std::string_view(packed).substr(packed.find('\n') + 1);
+  host::setRows(id, body.data(), body.size(), columns);
+}
+
+void setValue(DomMirror& m, const char* id, std::string_view value) {
+  if (!m.detached) host::setValue(id, std::string(value));
+}
+
 }  // namespace game

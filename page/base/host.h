@@ -30,17 +30,18 @@ inline void setText(const char* id, const std::string& text) {
 inline void setValue(const char* id, const std::string& value) {
   setValue(id, value.c_str());
 }
-inline void storageSet(const char* key, const std::string& value) {
-  storageSet(key, value.c_str());
+inline bool storageSet(const char* key, const std::string& value) {
+  return storageSet(key, value.c_str());
 }
 
-// Reads the string stored under key into *value; false (and *value untouched)
-// when absent or when storage is unavailable.
-inline bool storageGet(const char* key, std::string* value) {
-  // Most records fit the first buffer; a longer one is read again at its size.
+// Reads a string the host copies as storageRead does (its length answered
+// either way, -1 for none) into *value; false, and *value untouched, for none.
+template <class Read>
+bool readString(Read read, std::string* value) {
+  // Most strings fit the first buffer; a longer one is read again at its size.
   std::string buf(256, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int needed = storageRead(key, buf.data(), buf.size());
+    const int needed = read(buf.data(), buf.size());
     if (needed < 0) return false;
     if (static_cast<std::size_t>(needed) < buf.size()) {
       buf.resize(static_cast<std::size_t>(needed));
@@ -50,6 +51,17 @@ inline bool storageGet(const char* key, std::string* value) {
     buf.assign(static_cast<std::size_t>(needed) + 1, '\0');
   }
   return false;  // it grew between the two reads: treat as unreadable this time
+}
+
+// Reads the string stored under key into *value; false (and *value untouched)
+// when absent or when storage is unavailable.
+inline bool storageGet(const char* key, std::string* value) {
+  return readString([key](char* buf, std::size_t n) { return storageRead(key, buf, n); }, value);
+}
+
+// The English name of a region code; false without the browser's service.
+inline bool regionNameGet(const char* code, std::string* value) {
+  return readString([code](char* buf, std::size_t n) { return regionName(code, buf, n); }, value);
 }
 
 }  // namespace host

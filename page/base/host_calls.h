@@ -25,7 +25,8 @@ HOST_CALL(drawCanvas, void,
           (canvasId, words, wordCount, strings, stringBytes))
 
 // Sets the canvas backing store in device pixels; a no-op when unchanged. Only
-// resize() calls it: a real change clears the canvas.
+// the code that sizes a canvas calls it, on a measured change of its box: a
+// real change clears the canvas.
 HOST_CALL(setCanvasBacking, void, (const char* canvasId, int width, int height),
           (canvasId, width, height))
 
@@ -61,12 +62,22 @@ HOST_CALL(blurFocus, void, (), ())
 HOST_CALL(elementSize, void, (const char* id, double* width, double* height), (id, width, height))
 
 // The element's layout box in CSS pixels relative to the top left corner of
-// another element's box (all 0 when either is absent). For the slots the view
-// draws instruments into; measured when the layout changes, never per frame.
+// another element's box, or of the viewport when relativeTo is "" (all 0 when
+// either is absent). For the slots the view draws instruments into and the
+// menu's logo over its slot; measured when the layout changes, never per frame.
 HOST_CALL(elementBox, void,
           (const char* id, const char* relativeTo, double* x, double* y, double* width,
            double* height),
           (id, relativeTo, x, y, width, height))
+
+// Replaces the rows of a table body with text cells: cellBytes holds NUL-ended
+// UTF-8 strings, columns of them to a row. A shorter last row's last cell spans
+// the remaining columns. Every cell is set as text, never parsed as markup.
+HOST_CALL(setRows, void, (const char* id, const char* cells, std::size_t cellBytes, int columns),
+          (id, cells, cellBytes, columns))
+
+// Focuses a text field without scrolling and selects all of its text.
+HOST_CALL(selectText, void, (const char* id), (id))
 
 // Sets an ARIA state attribute (names starting "aria-"; the host ignores others).
 HOST_CALL(setAria, void, (const char* id, const char* name, const char* value), (id, name, value))
@@ -112,8 +123,23 @@ HOST_CALL(devicePixelRatio, double, (), ())
 HOST_CALL(prefersReducedMotion, bool, (), ())
 
 // Fills buf with n cryptographically random bytes. For seeding the play-time
-// generator only; never per frame.
+// generator and for the ids of score records; never per frame.
 HOST_CALL(cryptoRandom, void, (uint8_t* buf, std::size_t n), (buf, n))
+
+// Milliseconds since 1970 (Date.now). For dating records only; never for
+// timing, which nowMs serves.
+HOST_CALL(wallClockMs, double, (), ())
+
+// Whether the browser reports being online (navigator.onLine; true when it
+// does not say).
+HOST_CALL(browserOnline, bool, (), ())
+
+// Copies the English name of a region code ("DE") from the browser's
+// display-name service into buf, as storageRead copies (length in bytes
+// returned either way); -1 when the service is missing or has no name.
+// Use host::regionNameGet, which does the retry.
+HOST_CALL(regionName, int, (const char* code, char* buf, std::size_t capacity),
+          (code, buf, capacity))
 
 // --- storage (guarded: failures read as absent and write as no-ops) ------
 
@@ -124,9 +150,9 @@ HOST_CALL(cryptoRandom, void, (uint8_t* buf, std::size_t n), (buf, n))
 HOST_CALL(storageRead, int, (const char* key, char* buf, std::size_t capacity),
           (key, buf, capacity))
 
-// Stores value under key, best effort: a full or refused storage drops it
-// silently, so the core keeps its own copy of anything it still needs.
-HOST_CALL(storageSet, void, (const char* key, const char* value), (key, value))
+// Stores value under key, best effort: a full or refused storage drops it and
+// answers false, so the core keeps its own copy of anything it still needs.
+HOST_CALL(storageSet, bool, (const char* key, const char* value), (key, value))
 
 // --- audio (guarded: a failing browser call is swallowed) ------------------
 

@@ -101,11 +101,7 @@ void hitFoe(Game& g, const Shot& s, uint32_t id) {
   if (!f) return;
   f->hp -= shellPower(s);
   if (f->hp > 0) return;
-  boom(g, *f);
-  g.run.score += killPoints(f->cls);
-  rescheduleReinforcement(g);
-  std::erase_if(g.sector.foes, [id](const Foe& q) { return q.id == id; });
-  clearLockOn(g, foeTarget(id));
+  destroyFoe(g, id);
 }
 
 // Enemy shells destroy beacons but only stop on turrets; only the player scores.
@@ -178,6 +174,16 @@ void flyShot(Game& g, Shot& s, double dt, RocketGuide guide) {
 }
 
 }  // namespace
+
+void destroyFoe(Game& g, uint32_t id) {
+  const Foe* f = findFoe(g, id);
+  if (!f) return;
+  boom(g, *f);
+  g.run.score += killPoints(f->cls);
+  rescheduleReinforcement(g);
+  std::erase_if(g.sector.foes, [id](const Foe& q) { return q.id == id; });
+  clearLockOn(g, foeTarget(id));
+}
 
 void shoot(Game& g, const Foe& o) {
   const VehicleClass& c = classFor(o.cls);

@@ -3,6 +3,8 @@
 // object or a ground target.
 #pragma once
 
+#include <cstdint>
+
 #include "game/combat_types.h"
 
 namespace game {
@@ -23,6 +25,10 @@ void shoot(Game& g, const Foe& o);
 
 // Steers a rocket before it moves; false when it was aborted (and spent).
 using RocketGuide = bool (*)(Game& g, Shot& s, double dt);
+
+// A vehicle the player destroyed: its burst, its points, and the delay before
+// the next reinforcement counted from now.
+void destroyFoe(Game& g, uint32_t id);
 
 // Each step: every shot flies one step and acts on what it meets; spent shots
 // leave the list afterwards. Rockets fly straight unless a guide steers them.

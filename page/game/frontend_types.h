@@ -1,9 +1,11 @@
-// The console's own state besides the held controls: the quit dialog, the
-// fullscreen notice and the last gamepad reading. Lives as long as the page.
+// The console's own state besides the held controls (the quit dialog, the
+// fullscreen notice, the last gamepad reading) and the callsign gate's. Lives
+// as long as the page.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/input_types.h"
 
@@ -26,6 +28,12 @@ struct Console {
   bool resizePending = false;           // the layout changed: measure the canvas on the next frame
   std::array<double, 2> stickHeight{};  // CSS pixels, as last measured
   PadState pad;                         // the last gamepad reading, to see presses as edges
+};
+
+// The callsign gate: whether it shows and the field's text as last filtered.
+struct CommanderGate {
+  bool open = false;
+  std::string field;
 };
 
 }  // namespace game

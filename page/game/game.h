@@ -16,6 +16,7 @@
 #include "game/combat_types.h"
 #include "game/frontend_types.h"
 #include "game/input_types.h"
+#include "game/ranking_types.h"
 #include "game/render_types.h"
 #include "game/weapon_types.h"
 #include "game/world_types.h"
@@ -53,8 +54,11 @@ struct Session {
   std::string levelField = "1";     // the menu's level field as last typed or written
   bool scoreDialogOpen = false;
   Console console;            // quit dialog, fullscreen notice, gamepad edges
-  DomMirror dom;              // every text, class, hidden and inert write goes through it
+  CommanderGate gate;         // the callsign dialog
+  Ranking ranking;            // identity, score tables and the ranking state
+  Logo logo;                  // the menu logo's meshes and fly-in
   AudioEngine audio;          // the audio graph's mirror, the mute switch, voices and music
+  DomMirror dom;              // every text, class, hidden and inert write goes through it
   double last = 0;            // time stamp of the last animation frame (ms)
   uint64_t frames = 0;        // animation frames drawn since start-up
   uint64_t sectorsBuilt = 0;  // demo restarts, missions and sector advances alike
@@ -64,7 +68,10 @@ struct Session {
 struct Run {
   int level = 0;
   double score = 0;
+  // The mission's start and identity, frozen at launch; a demo run keeps the defaults.
   int runStart = 0;
+  std::string runCommander;
+  bool runOnline = false;
   bool scoreSaved = false;
   bool premium = false;  // the Centauri bonus sector
   double premiumDue = 0;
@@ -119,10 +126,12 @@ struct Sector {
   double zoomValue = 1;   // the magnification shown, following zoomTarget
 };
 
-// What drawing a frame needs besides the game: the combat canvas's draw list and
-// the eye it is drawn from.
+// What drawing a frame needs besides the game: each canvas's draw list and the
+// eye the combat view is drawn from.
 struct Frame {
   DrawList combat;
+  DrawList logo;           // the menu logo, drawn while it moves or its layout changed
+  DrawList commanderGrid;  // the callsign gate's backdrop, while the gate shows
   View view;
 };
 

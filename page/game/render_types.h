@@ -2,6 +2,10 @@
 // the eye of a frame with its sines taken once.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "base/mesh.h"
 
 namespace game {
@@ -38,6 +42,27 @@ struct View {
   bool replay = false;
   double x = 0, y = 0, z = 0, lift = 0, heading = 0, pitch = 0;
   double si = 0, co = 1, cp = 1, sp = 0;
+};
+
+// A point of the menu logo in logo units (y down).
+struct LogoPoint {
+  double x, y;
+};
+
+// One extruded letter of the logo: closed outlines (the first the outer
+// contour, later ones its counters) and the depth they are pulled back by.
+struct GlyphMesh {
+  std::vector<std::vector<LogoPoint>> loops;
+  double depth = 0;
+};
+
+// The menu logo's fly-in and what was last drawn.
+struct Logo {
+  std::vector<GlyphMesh> meshes;
+  double start = 0;    // page clock (ms) when the fly-in began
+  bool done = false;   // the fly-in has reached its final pose
+  std::string size;    // the layout the last frame was drawn for
+  uint64_t draws = 0;  // frames drawn on the logo canvas since start-up
 };
 
 }  // namespace game

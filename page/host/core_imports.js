@@ -54,6 +54,12 @@ mergeInto(LibraryManager.library, {
     HEAPF64[width >> 3] = box[2];
     HEAPF64[height >> 3] = box[3];
   },
+  js_setRows: function (id, cells, bytes, columns) {
+    Module.host.setRows(UTF8ToString(id), HEAPU8.subarray(cells, cells + bytes), columns);
+  },
+  js_selectText: function (id) {
+    Module.host.selectText(UTF8ToString(id));
+  },
   js_setAria: function (id, name, value) {
     Module.host.setAria(UTF8ToString(id), UTF8ToString(name), UTF8ToString(value));
   },
@@ -88,6 +94,23 @@ mergeInto(LibraryManager.library, {
     Module.host.cryptoRandom(HEAPU8.subarray(buf, buf + n));
   },
 
+  js_wallClockMs: function () {
+    return Module.host.wallClockMs();
+  },
+  js_browserOnline: function () {
+    return Module.host.browserOnline() ? 1 : 0;
+  },
+  js_regionName__deps: ['$hostWriteString'],
+  js_regionName: function (code, buf, cap) {
+    var v;
+    try {
+      v = Module.host.regionName(UTF8ToString(code));
+    } catch (e) {
+      return -1;
+    }
+    return typeof v === 'string' ? hostWriteString(v, buf, cap) : -1;
+  },
+
   js_storageRead__deps: ['$hostWriteString'],
   js_storageRead: function (key, buf, cap) {
     var v;
@@ -100,9 +123,10 @@ mergeInto(LibraryManager.library, {
   },
   js_storageSet: function (key, value) {
     try {
-      Module.host.storageSet(UTF8ToString(key), UTF8ToString(value));
+      return Module.host.storageSet(UTF8ToString(key), UTF8ToString(value)) ? 1 : 0;
     } catch (e) {
       // Storage is best-effort; the core keeps its data in memory regardless.
+      return 0;
     }
   },
 

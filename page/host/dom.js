@@ -3,6 +3,16 @@
 (function (root) {
   'use strict';
 
+  const utf8 = new TextDecoder('utf-8');
+
+  // NUL-ended UTF-8 strings, as the core sends table cells.
+  function decodeCells(bytes) {
+    if (!bytes || bytes.length === 0) return [];
+    const list = utf8.decode(bytes).split('\0');
+    list.pop(); // the text after the last NUL is empty
+    return list;
+  }
+
   function createDomAdapter(doc) {
     const byId = (id) => doc.getElementById(id);
     return {
@@ -25,13 +35,43 @@
         return [box.width, box.height];
       },
       // [x, y, width, height] of the element's box from the other's top left corner.
+      // The viewport is the origin when relativeTo is empty.
       elementBox(id, relativeTo) {
         const el = byId(id);
-        const origin = byId(relativeTo);
-        if (!el || !origin || !el.getBoundingClientRect || !origin.getBoundingClientRect) return [0, 0, 0, 0];
+        if (!el || !el.getBoundingClientRect) return [0, 0, 0, 0];
         const box = el.getBoundingClientRect();
+        if (!relativeTo) return [box.left, box.top, box.width, box.height];
+        const origin = byId(relativeTo);
+        if (!origin || !origin.getBoundingClientRect) return [0, 0, 0, 0];
         const from = origin.getBoundingClientRect();
         return [box.left - from.left, box.top - from.top, box.width, box.height];
+      },
+      // Table rows made of text cells only: whatever a cell holds (stored or
+      // server text among it) becomes text content, never markup.
+      setRows(id, cellBytes, columns) {
+        const body = byId(id);
+        const n = Math.max(1, columns | 0);
+        if (!body) return;
+        const cells = decodeCells(cellBytes);
+        const rows = [];
+        for (let at = 0; at < cells.length; at += n) {
+          const tr = doc.createElement('tr');
+          const line = cells.slice(at, at + n);
+          line.forEach((text, k) => {
+            const td = doc.createElement('td');
+            td.textContent = text;
+            if (k === line.length - 1 && line.length < n) td.colSpan = n - k;
+            tr.appendChild(td);
+          });
+          rows.push(tr);
+        }
+        body.replaceChildren(...rows);
+      },
+      selectText(id) {
+        const el = byId(id);
+        if (!el) return;
+        if (el.focus) el.focus({ preventScroll: true });
+        if (el.select) el.select();
       },
       // ARIA state only: an attribute that could run script or load something is never set.
       setAria(id, name, value) {
@@ -160,5 +200,5 @@
   }
 
   const ns = root.gameHost || (root.gameHost = {});
-  ns.dom = { createDomAdapter, forwardEvents, keyName, eventFlags, eventValue };
+  ns.dom = { createDomAdapter, forwardEvents, keyName, eventFlags, eventValue, decodeCells };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -1,5 +1,5 @@
-// Platform facts the core asks for: clocks, pixel density, motion preference and
-// random bytes for seeding its play-time generator.
+// Platform facts the core asks for: clocks, pixel density, motion preference,
+// random bytes, the online state and region names.
 (function (root) {
   'use strict';
 
@@ -8,6 +8,18 @@
 
   function createPlatformAdapter(win) {
     const perf = win.performance;
+    let regionNames;  // made on first use; null when the browser has no such service
+    function regionNameService() {
+      if (regionNames === undefined) {
+        try {
+          const DisplayNames = win.Intl && win.Intl.DisplayNames;
+          regionNames = typeof DisplayNames === 'function' ? new DisplayNames(['en'], { type: 'region' }) : null;
+        } catch (e) {
+          regionNames = null;
+        }
+      }
+      return regionNames;
+    }
     const motionQuery = typeof win.matchMedia === 'function'
       ? win.matchMedia('(prefers-reduced-motion: reduce)') : null;
     return {
@@ -18,6 +30,19 @@
         return Number.isFinite(r) && r > 0 ? r : 0;
       },
       prefersReducedMotion() { return !!(motionQuery && motionQuery.matches); },
+      wallClockMs() { return Date.now(); },
+      browserOnline() { return !(win.navigator && win.navigator.onLine === false); },
+      // The English name of a region code, or null.
+      regionName(code) {
+        const service = regionNameService();
+        if (!service) return null;
+        try {
+          const name = service.of(code);
+          return typeof name === 'string' ? name : null;
+        } catch (e) {
+          return null;
+        }
+      },
       // Fills the byte view in place.
       cryptoRandom(bytes) {
         const c = win.crypto;

@@ -1,8 +1,9 @@
 // window.gameProbe: a read-only view of the core for automated tests. It reads
-// state and runs pure queries through the core's one probe export. Three queries
+// state and runs pure queries through the core's one probe export. A few queries
 // change the game, each the way the page itself would: the campaign seed (as the
-// menu's NEW SYSTEM does), launching a mission at a sector, and restarting the
-// attract mode on given seeds (as start-up does).
+// menu's NEW SYSTEM does), launching a mission at a sector (as the callsign gate
+// does), restarting the attract mode on given seeds (as start-up does), and in
+// a mission destroying the nearest vehicle or the player's tank (as a hit would).
 (function (root) {
   'use strict';
 
@@ -18,7 +19,10 @@
       query,
       state: () => query('state'),
       setSeed: (seed) => query('setSeed', seed),
-      launch: (level) => query('launch', level),
+      // Under the given callsign, else the current one, else "PROBE".
+      launch: (level, callsign) => (callsign === undefined ? query('launch', level) : query('launch', level, callsign)),
+      creditKill: () => query('creditKill'),
+      destroyPlayer: () => query('destroyPlayer'),
       // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.
       restartDemo: (seed, playSeed) => query('restartDemo', seed, playSeed),
       simulate: (seed, playSeed, frames) => query('simulate', seed, playSeed, frames),

@@ -18,11 +18,16 @@
           return null;
         }
       },
+      // True once stored; false when storage is missing, full or refuses.
       storageSet(key, value) {
         try {
           const s = store();
-          if (s) s.setItem(key, value);
-        } catch (e) { /* quota or access refused: keep going with memory only */ }
+          if (!s) return false;
+          s.setItem(key, value);
+          return true;
+        } catch (e) {
+          return false; // quota or access refused: the core keeps going with memory only
+        }
       },
     };
   }

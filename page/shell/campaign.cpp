@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/host.h"
 #include "base/numeric.h"
 #include "game/game.h"
 #include "game/random.h"
@@ -58,13 +57,11 @@ void refreshChoice(Game& g) {
   setText(g.page.dom, "levelInfo", sectorLine(g, levelChoice(g)));
 }
 
-namespace {
-void writeLevelField(Game& g, const std::string& text) {
+void setLevelField(Game& g, const std::string& text) {
   g.page.levelField = text;
-  host::setValue("levelInput", text);
+  setValue(g.page.dom, "levelInput", text);
   refreshChoice(g);
 }
-}  // namespace
 
 void editLevelField(Game& g, const std::string& text) {
   g.page.levelField = text;
@@ -73,11 +70,11 @@ void editLevelField(Game& g, const std::string& text) {
 
 void randomLevel(Game& g) {
   const int pick = 1 + static_cast<int>(std::floor(random(g) * TOTAL_LEVELS));
-  writeLevelField(g, std::to_string(pick));
+  setLevelField(g, std::to_string(pick));
 }
 
 void commitLevelField(Game& g) {
-  writeLevelField(g, std::to_string(levelChoice(g) + 1));
+  setLevelField(g, std::to_string(levelChoice(g) + 1));
 }
 
 }  // namespace game

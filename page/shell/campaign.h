@@ -15,6 +15,8 @@ int levelChoice(const std::string& field);
 int levelChoice(const Game& g);                    // from the field's last known text
 std::string sectorLine(const Game& g, int index);  // "NAME • ZONE | SEED 0000ABCD"
 void refreshChoice(Game& g);
+// Writes the level field and the menu line follows.
+void setLevelField(Game& g, const std::string& text);
 // The player typed in the level field: the menu line follows, the field keeps its text.
 void editLevelField(Game& g, const std::string& text);
 void randomLevel(Game& g);

@@ -4,13 +4,18 @@
 
 #include "audio/engine.h"
 #include "audio/sound.h"
+#include "frontend/commander_gate.h"
 #include "frontend/controls.h"
 #include "frontend/fullscreen.h"
 #include "frontend/keyboard.h"
+#include "frontend/menu.h"
 #include "frontend/pointer.h"
 #include "frontend/quit_dialog.h"
 #include "frontend/sticks.h"
 #include "game/game.h"
+#include "ranking/commander.h"
+#include "ranking/ranking.h"
+#include "ranking/scores.h"
 #include "shell/campaign.h"
 #include "shell/loop.h"
 
@@ -35,9 +40,44 @@ Response quitNo(Game& g) {
   return closeQuitMission(g, false);
 }
 
+void startMissionAtChoice(Game& g) {
+  startMission(g, levelChoice(g));
+}
+// A new campaign from the first sector; its seed is drawn at launch.
+void newGame(Game& g) {
+  setLevelField(g, "1");
+  startMission(g, 0, true);
+}
+void openCommanderFromBadge(Game& g) {
+  openCommander(g);
+}
+// PLAY LOCAL or PLAY GLOBAL, and the mission that waited for the gate.
+template <bool GLOBAL>
+void confirmAndLaunch(Game& g) {
+  if (const auto mission = confirmCommander(g, GLOBAL))
+    launchMission(g, mission->start, mission->newCampaign);
+}
+// The score dialog's two ways back to the menu; RANKING opens the table there.
+template <bool SHOW_TABLE>
+void finishScore(Game& g) {
+  closeScoreDialog(g);
+  showMenu(g);
+  if (SHOW_TABLE) showScores(g);
+}
+
 constexpr ClickAction CLICKS[] = {
     {"randomLevel", run<randomLevel>},
     {"newSeed", run<freshSeed>},
+    {"startMission", run<startMissionAtChoice>},
+    {"newGame", run<newGame>},
+    {"highScores", run<showScores>},
+    {"closeScores", run<closeScores>},
+    {"refreshScores", run<refreshScores>},
+    {"commanderBadge", run<openCommanderFromBadge>},
+    {"commanderLocal", run<confirmAndLaunch<false>>},
+    {"commanderConfirm", run<confirmAndLaunch<true>>},
+    {"submitEntry", run<finishScore<true>>},
+    {"skipEntry", run<finishScore<false>>},
     {"weaponMode", run<cycleWeapon>},
     {"zoomMode", run<toggleZoom>},
     {"pause", run<pause>},
@@ -112,13 +152,20 @@ bool levelFieldEvent(Game& g, const PageEvent& e) {
   }
   return e.type == "input" || e.type == "change";
 }
+
+bool callsignFieldEvent(Game& g, const PageEvent& e) {
+  if (e.target != "callsign" || e.type != "input") return false;
+  editCallsign(g, e.value);
+  return true;
+}
 }  // namespace
 
 bool handleEvent(Game& g, const PageEvent& e) {
   soundEvent(g, e);  // the first press opens the audio context, whatever else it does
-  if (levelFieldEvent(g, e)) return false;  // the field keeps its own editing
+  // The fields keep their own editing.
+  if (levelFieldEvent(g, e) || callsignFieldEvent(g, e)) return false;
   const Response r = dispatch(g, e);
-  if (r.request == Request::LeaveMission) enterDemo(g);
+  if (r.request == Request::LeaveMission) showMenu(g);
   return r.handled;
 }
 

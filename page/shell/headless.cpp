@@ -51,7 +51,7 @@ void startHeadless(Game& g, uint32_t campaignSeed, uint64_t playSeed) {
   g.page.dom.detached = true;
   g.page.playRng.seed(playSeed);
   g.page.campaignSeed = campaignSeed;
-  enterDemo(g);
+  showMenu(g);
 }
 
 void headlessFrame(Game& g) {

@@ -16,13 +16,19 @@
 #include "combat/sector_flow.h"
 #include "combat/shells.h"
 #include "combat/vehicles.h"
+#include "frontend/commander_gate.h"
 #include "frontend/controls.h"
 #include "frontend/demo_pilot.h"
 #include "frontend/fullscreen.h"
 #include "frontend/gamepad.h"
+#include "frontend/menu.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "ranking/ranking.h"
+#include "ranking/scores.h"
+#include "render/commander_grid.h"
 #include "render/frame.h"
+#include "render/logo.h"
 #include "shell/campaign.h"
 #include "shell/sector.h"
 #include "weapons/cannon.h"
@@ -130,9 +136,11 @@ void startUp(Game& g, uint64_t playSeed) {
   g.page.playRng.seed(playSeed);
   g.page.campaignSeed = drawCampaignSeed(g);
   resize(g);
-  enterDemo(g);
-  refreshChoice(g);
+  loadRanking(g);
+  g.page.logo.meshes = buildLogo();
+  showMenu(g);
   syncFullscreen(g);
+  syncRanking(g);
 }
 
 namespace {
@@ -198,6 +206,8 @@ void frame(Game& g, double t) {
   pollPage(g, t);
   advance(g, dt);
   submitCombatView(g);
+  if (g.page.mode == Mode::Demo) drawLogoFrame(g, t);
+  drawCommander(g, t);
   updateSound(g);
   ++g.page.frames;
 }
@@ -210,6 +220,9 @@ void advance(Game& g, double dt) {
   } else if (g.page.mode == Mode::Play && !g.run.paused && !g.run.dead && !g.page.scoreDialogOpen) {
     update(g, dt);
   }
+  // A run over in play is recorded and the score dialog opens (once); the
+  // destruction sequence, when it comes, plays out before this.
+  if (g.page.mode == Mode::Play && g.run.dead) saveScore(g);
 }
 
 void update(Game& g, double dt) {
@@ -234,25 +247,41 @@ int randomSector(Game& g) {
   return static_cast<int>(std::floor(random(g) * TOTAL_LEVELS));
 }
 
-void enterDemo(Game& g) {
-  g.page.mode = Mode::Demo;
-  clearFireInput(g);
-  setClass(g.page.dom, "game", "menuMode", true);
-  setClass(g.page.dom, "game", "introMode", false);
-  setClass(g.page.dom, "game", "warpMode", false);
-  setHidden(g.page.dom, "menu", false);
+void showMenu(Game& g) {
+  // A warp in flight finishes first. The destruction sequence, when it comes,
+  // holds the menu back the same way until it has played.
+  if (g.page.mode == Mode::Warp) return;
+  saveScore(g, false);  // a mission left early keeps its score
+  closeScoreDialog(g);
+  showMenuCard(g);
   restartMenuMusic(g);
+  // The field offers the level the last mission started at, not the one it reached.
+  setLevelField(g, std::to_string(g.run.runStart + 1));
   reset(g, randomSector(g));
+  animateLogo(g);
 }
 
-void launchMission(Game& g, int level) {
-  g.page.mode = Mode::Play;
-  clearFireInput(g);
+bool launchMission(Game& g, int start, bool newCampaign) {
+  const Ranking& ranking = g.page.ranking;
+  if (g.page.gate.open || !validCall(ranking.callsign)) return false;
+  if (newCampaign) freshSeed(g);
+  // Out of play while the world is rebuilt: the landing, not the world, announces a mission.
+  g.page.mode = Mode::Intro;
+  reset(g, start);
+  // The fresh run record carries this mission's start and identity, frozen here
+  // so a later change in the gate leaves the mission as it was flown.
+  g.run.runStart = g.run.level;
+  g.run.runCommander = ranking.callsign;
+  g.run.runOnline = ranking.rankOnline;
+  g.run.scoreSaved = false;
   setClass(g.page.dom, "game", "menuMode", false);
   setClass(g.page.dom, "game", "introMode", false);
   setClass(g.page.dom, "game", "warpMode", false);
   setHidden(g.page.dom, "menu", true);
-  reset(g, level);
+  // The landing sequence starts here; until it exists play begins at once.
+  g.page.mode = Mode::Play;
+  clearFireInput(g);
+  return true;
 }
 
 }  // namespace game

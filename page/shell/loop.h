@@ -20,10 +20,14 @@ void frame(Game& g, double t);
 void advance(Game& g, double dt);
 void update(Game& g, double dt);
 void reset(Game& g, double start);
-// The menu's attract mode: "demo" with a random sector behind the menu.
-void enterDemo(Game& g);
-// A mission in play at this sector index, straight away.
-void launchMission(Game& g, int level);
+// Enters the menu and its attract mode ("demo" on a random sector): records a
+// mission left early without the score dialog, offers the last mission's start
+// level, restarts the logo's fly-in. Refused during a warp.
+void showMenu(Game& g);
+// Starts a mission at this 0-based sector for the confirmed commander (a new
+// campaign seed first when asked): the menu goes and play begins. Refused
+// while the callsign gate is open or without a valid callsign.
+bool launchMission(Game& g, int start, bool newCampaign = false);
 int randomSector(Game& g);
 
 }  // namespace game

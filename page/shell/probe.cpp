@@ -4,6 +4,7 @@
 
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
+#include "ranking/ranking.h"
 #include "weapons/sight.h"
 
 namespace game {
@@ -82,6 +83,14 @@ std::string probeState(const Game& g) {
       {"H", g.page.H},
       {"scale", g.page.scale},
       {"drawCommands", g.frame.combat.commandCount()},
+      {"runStart", g.run.runStart},
+      {"callsign", g.page.ranking.callsign},
+      {"gateOpen", g.page.gate.open},
+      {"scoreDialogOpen", g.page.scoreDialogOpen},
+      {"rankState", rankStateText(g.page.ranking.rankState)},
+      {"rankOnline", g.page.ranking.rankOnline},
+      {"queued", g.page.ranking.pending.size()},
+      {"logo", {{"done", g.page.logo.done}, {"draws", g.page.logo.draws}}},
   };
   return j.dump();
 }

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "combat/sector_flow.h"
+#include "combat/shells.h"
+#include "frontend/commander_gate.h"
 #include "game/game.h"
 #include "shell/bench.h"
 #include "shell/campaign.h"
@@ -97,13 +100,35 @@ const Query QUERIES[] = {
        refreshChoice(g);
        return json(*seed).dump();
      }},
-    // Starts a mission at this sector index as the launch would for a player
-    // whose callsign is already known; answers with the state after it.
-    {"launch", 1, 1,
+    // Starts a mission at this sector index as the gate's PLAY LOCAL would for
+    // a commander already known: under the given callsign, else the current
+    // one, else "PROBE" (kept in memory only). Answers with the state after it.
+    {"launch", 1, 2,
      [](Game& g, const json& args) -> std::optional<std::string> {
        const auto level = levelOf(args[0]);
        if (!level) return std::nullopt;
-       launchMission(g, *level);
+       if (args.size() == 2) {
+         if (!args[1].is_string() || !validCall(args[1].get<std::string>())) return std::nullopt;
+         g.page.ranking.callsign = args[1].get<std::string>();
+       } else if (!validCall(g.page.ranking.callsign)) {
+         g.page.ranking.callsign = "PROBE";
+       }
+       if (!launchMission(g, *level)) return std::nullopt;
+       return probeState(g);
+     }},
+    // The nearest enemy vehicle is destroyed as a player's hit would destroy
+    // it (its points counted); null in play without one, or outside play.
+    {"creditKill", 0, 0,
+     [](Game& g, const json&) -> std::optional<std::string> {
+       if (g.page.mode != Mode::Play || g.run.dead || g.sector.foes.empty()) return std::nullopt;
+       destroyFoe(g, g.sector.foes.front().id);
+       return probeState(g);
+     }},
+    // The player's tank is destroyed as a fatal hit would destroy it.
+    {"destroyPlayer", 0, 0,
+     [](Game& g, const json&) -> std::optional<std::string> {
+       if (g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
+       damagePlayer(g, g.sector.p.hp, true);
        return probeState(g);
      }},
     // Restarts the attract mode on these seeds, as start-up would have, so a
@@ -115,8 +140,7 @@ const Query QUERIES[] = {
        if (!seed || !playSeed) return std::nullopt;
        g.page.playRng.seed(*playSeed);
        g.page.campaignSeed = *seed;
-       enterDemo(g);
-       refreshChoice(g);
+       showMenu(g);
        return probeState(g);
      }},
     // Plays a scratch attract-mode game at fixed steps, leaving the page's own

@@ -170,7 +170,7 @@ TEST_F(Music, TheFuneralLoopPlaysWithTheScoreDialogAndTheMenuStartsAfresh) {
   EXPECT_EQ(first[2].wave, Wave::Square);
   // The dialog closes into the menu: its loop begins at its first step.
   g->page.scoreDialogOpen = false;
-  enterDemo(*g);
+  showMenu(*g);
   from = g->page.audio.nextNode;
   run(*g, .1);
   const std::vector<Note> lead = ofWave(notes(recordedAudio(), from), Wave::Square);

@@ -16,9 +16,11 @@ export function launchBrowser() {
 }
 
 // Opens the game in a new context and records every console error, uncaught
-// exception and request that is not for the page itself.
-export async function openGame(browser, url, contextOptions = {}) {
+// exception and request that is not for the page itself. prepare(context), when
+// given, runs before the page loads (to plant storage, for instance).
+export async function openGame(browser, url, contextOptions = {}, prepare = null) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, ...contextOptions });
+  if (prepare) await prepare(context);
   const page = await context.newPage();
   const errors = [];
   const requests = [];

@@ -20,6 +20,8 @@ function loadHostScript(rel) {
 
 const { canvas } = loadHostScript('page/host/canvas.js');
 const { dom } = loadHostScript('page/host/dom.js');
+const { storage } = loadHostScript('page/host/storage.js');
+const { platform } = loadHostScript('page/host/platform.js');
 
 // Builds a word list from [name, ...args] commands and a string table.
 function drawList(commands, strings) {
@@ -263,6 +265,62 @@ describe('event details', () => {
       [{ target: { tagName: 'BUTTON' }, repeat: true }, visible, 1],
     ];
     for (const [event, doc, flags] of cases) assert.equal(dom.eventFlags(event, doc), flags, JSON.stringify(event));
+  });
+});
+
+describe('dom, storage and platform adapters', () => {
+  // A document of plain objects: enough for building table rows, with no way
+  // to parse markup at all, so only text can end up in a cell.
+  function tinyDocument() {
+    const make = (tagName) => ({
+      tagName, children: [], textContent: '', colSpan: 1,
+      appendChild(child) { this.children.push(child); },
+      replaceChildren(...kids) { this.children = kids; },
+    });
+    const body = make('TBODY');
+    return { body, doc: { getElementById: (id) => (id === 'rows' ? body : null), createElement: make } };
+  }
+  const cells = (list) => new TextEncoder().encode(list.map((c) => `${c}\0`).join(''));
+
+  test('table rows are made of text cells, and a short last row spans the rest', () => {
+    const { body, doc } = tinyDocument();
+    const adapter = dom.createDomAdapter(doc);
+    adapter.setRows('rows', cells(['1', '<img src=x onerror=alert(1)>', 'Unknown', '2', 'ZULU']), 3);
+    const seen = body.children.map((tr) => tr.children.map((td) => [td.textContent, td.colSpan]));
+    assert.deepEqual(seen, [
+      [['1', 1], ['<img src=x onerror=alert(1)>', 1], ['Unknown', 1]],
+      [['2', 1], ['ZULU', 2]],
+    ]);
+    adapter.setRows('rows', cells(['No saved scores']), 6);
+    assert.deepEqual(body.children.map((tr) => tr.children.map((td) => [td.textContent, td.colSpan])),
+      [[['No saved scores', 6]]]);
+    adapter.setRows('rows', cells([]), 6);
+    assert.equal(body.children.length, 0);
+    adapter.setRows('missing', cells(['x']), 1);  // an absent element is a no-op
+  });
+
+  test('a storage write answers whether it was kept', () => {
+    const kept = {};
+    const working = storage.createStorageAdapter({ localStorage: { setItem: (k, v) => { kept[k] = v; } } });
+    assert.equal(working.storageSet('a', '1'), true);
+    assert.deepEqual(kept, { a: '1' });
+    const full = storage.createStorageAdapter({ localStorage: { setItem() { throw new Error('QuotaExceededError'); } } });
+    assert.equal(full.storageSet('a', '1'), false);
+    const denied = storage.createStorageAdapter({ get localStorage() { throw new Error('SecurityError'); } });
+    assert.equal(denied.storageSet('a', '1'), false);
+  });
+
+  test('region names come from the display-name service and fall back to none', () => {
+    class DisplayNames {
+      of(code) { if (code === 'XX') throw new RangeError('bad'); return code === 'DE' ? 'Germany' : code; }
+    }
+    const withService = platform.createPlatformAdapter({ Intl: { DisplayNames }, navigator: { onLine: false } });
+    assert.equal(withService.regionName('DE'), 'Germany');
+    assert.equal(withService.regionName('XX'), null);
+    assert.equal(withService.browserOnline(), false);
+    const without = platform.createPlatformAdapter({ Intl: {}, navigator: {} });
+    assert.equal(without.regionName('DE'), null);
+    assert.equal(without.browserOnline(), true, 'a browser that does not say counts as online');
   });
 });
 

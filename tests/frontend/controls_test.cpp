@@ -27,6 +27,7 @@ class Controls : public ::testing::Test {
     fakehost::state().elements["leftStick"].cssHeight = 100;
     fakehost::state().elements["rightStick"].cssHeight = 100;
     startUp(g, 99);
+    g.page.ranking.callsign = "TESTER";  // as if confirmed in the callsign gate
     launchMission(g, 0);
   }
   bool send(const std::string& type, const std::string& target, const std::string& key = "",

@@ -118,6 +118,7 @@ TEST(Gamepad, TriggerFiresOncePerPullAndTheSticksDrive) {
   fakehost::reset();
   Game g;
   startUp(g, 5);
+  g.page.ranking.callsign = "TESTER";  // as if confirmed in the callsign gate
   launchMission(g, 0);
   const auto shots = [&] { return g.sector.shots.size(); };
   applyPad(g, pad(-1, -1, 1));

@@ -147,6 +147,11 @@ TEST_F(ProbeQuery, MalformedOrUnknownQueriesAnswerNullAndChangeNothing) {
       {"benchSector", "[1, 2, 1.5]"},
       {"mathTable", "[1]"},
       {"mathTable", "[true, true]"},
+      {"launch", "[0, \"abcde\"]"},  // not a callsign
+      {"launch", "[0, 5]"},          //
+      {"launch", "[0, \"ABCDE\", 1]"},
+      {"creditKill", "[]"},     // outside a mission
+      {"destroyPlayer", "[]"},  //
   };
   for (const auto& c : cases) {
     EXPECT_EQ(query(c.name, c.args), "null") << c.name << " " << c.args;

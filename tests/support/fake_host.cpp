@@ -66,13 +66,22 @@ void elementSize(const char* id, double* width, double* height) {
   *height = e.cssHeight;
 }
 
-// Elements stand where their box says; the canvas at the origin.
-void elementBox(const char* id, const char*, double* x, double* y, double* width, double* height) {
+// Elements stand where their box says (canvases at the origin); relative to
+// another element, its corner is subtracted.
+void elementBox(const char* id, const char* relativeTo, double* left, double* top, double* width,
+                double* height) {
+  double w = 0, h = 0;
+  elementSize(id, &w, &h);
   const auto& e = state().elements[id];
-  *x = e.cssX;
-  *y = e.cssY;
-  *width = e.cssWidth;
-  *height = e.cssHeight;
+  *left = e.cssLeft;
+  *top = e.cssTop;
+  if (relativeTo && *relativeTo) {
+    const auto& origin = state().elements[relativeTo];
+    *left -= origin.cssLeft;
+    *top -= origin.cssTop;
+  }
+  *width = w;
+  *height = h;
 }
 
 void setCanvasBacking(const char* canvasId, int width, int height) {
@@ -107,6 +116,31 @@ void focus(const char* id) {
 void blurFocus() {
   state().domWrites.push_back("blurFocus");
   for (auto& [name, e] : state().elements) e.focused = false;
+}
+void setRows(const char* id, const char* cells, std::size_t cellBytes, int columns) {
+  auto& rows = written("setRows", id).rows;
+  rows.clear();
+  std::vector<std::string> row;
+  std::string cell;
+  for (std::size_t i = 0; i < cellBytes; ++i) {
+    if (cells[i] != '\0') {
+      cell.push_back(cells[i]);
+      continue;
+    }
+    row.push_back(std::move(cell));
+    cell.clear();
+    if (static_cast<int>(row.size()) == columns) {
+      rows.push_back(std::move(row));
+      row.clear();
+    }
+  }
+  if (!row.empty()) rows.push_back(std::move(row));
+}
+void selectText(const char* id) {
+  for (auto& [name, e] : state().elements) e.focused = false;
+  auto& e = written("selectText", id);
+  e.focused = true;
+  e.selected = true;
 }
 void setAria(const char* id, const char* name, const char* value) {
   written("setAria", id, name).aria[name] = value;
@@ -143,7 +177,30 @@ bool prefersReducedMotion() {
   return state().reducedMotion;
 }
 void cryptoRandom(uint8_t* buf, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) buf[i] = state().cryptoByte;
+  for (std::size_t i = 0; i < n; ++i) buf[i] = state().cryptoByte++;
+}
+double wallClockMs() {
+  return state().wallClock;
+}
+bool browserOnline() {
+  return state().online;
+}
+
+namespace {
+// Copies v as the page's imports do: the text and its NUL only when both fit.
+int copyOut(const std::string& v, char* buf, std::size_t capacity) {
+  if (v.size() + 1 <= capacity) {
+    std::memcpy(buf, v.data(), v.size());
+    buf[v.size()] = '\0';
+  }
+  return static_cast<int>(v.size());
+}
+}  // namespace
+
+int regionName(const char* code, char* buf, std::size_t capacity) {
+  if (!state().regionNamesAvailable) return -1;
+  const auto it = state().regionNames.find(code);
+  return it == state().regionNames.end() ? -1 : copyOut(it->second, buf, capacity);
 }
 
 // As the page's import does: the text and its NUL only when both fit.
@@ -151,16 +208,13 @@ int storageRead(const char* key, char* buf, std::size_t capacity) {
   if (state().storageFails) return -1;
   const auto it = state().storage.find(key);
   if (it == state().storage.end()) return -1;
-  const std::string& v = it->second;
-  if (v.size() + 1 <= capacity) {
-    std::memcpy(buf, v.data(), v.size());
-    buf[v.size()] = '\0';
-  }
-  return static_cast<int>(v.size());
+  return copyOut(it->second, buf, capacity);
 }
 
-void storageSet(const char* key, const char* value) {
-  if (!state().storageFails) state().storage[key] = value;
+bool storageSet(const char* key, const char* value) {
+  if (state().storageFails) return false;
+  state().storage[key] = value;
+  return true;
 }
 
 double audioOpen() {

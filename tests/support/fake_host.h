@@ -24,8 +24,12 @@ struct Element {
   bool hidden = false, inert = false, focused = false, disabled = false;
   std::set<std::string> classes;
   std::map<std::string, std::string> aria, style;
+  double cssLeft = 0, cssTop = 0;      // where elementBox places it in the viewport
   double cssWidth = 0, cssHeight = 0;  // the layout box elementSize answers with
-  double cssX = 0, cssY = 0;           // its corner as elementBox gives it
+  // A table body's rows as setRows left them, each a list of cell texts; a
+  // row shorter than the columns asked for is kept short, as sent.
+  std::vector<std::vector<std::string>> rows;
+  bool selected = false;  // selectText selected its whole text
 };
 
 // The page's audio context as the fake plays it: created by the first
@@ -49,14 +53,20 @@ struct State {
   std::map<std::string, Element> elements;
   // Every element write in call order, as "setText id", "setHidden id",
   // "setInert id", "setClass id className", "setValue id", "focus id",
-  // "setAria id name", "setStyle id property", "setDisabled id" or "blurFocus".
+  // "setAria id name", "setStyle id property", "setDisabled id", "setRows id",
+  // "selectText id" or "blurFocus".
   std::vector<std::string> domWrites;
   std::map<std::string, std::string> storage;
-  bool storageFails = false;
+  bool storageFails = false;  // reads find nothing, writes are refused
   double now = 0;
+  double wallClock = 1.7e12;  // milliseconds since 1970
+  bool online = true;
+  // The browser's English region names; regionName answers none when absent.
+  bool regionNamesAvailable = true;
+  std::map<std::string, std::string> regionNames = {{"DE", "Germany"}, {"FR", "France"}};
   double devicePixelRatio = 1;
   bool reducedMotion = false;
-  uint8_t cryptoByte = 7;
+  uint8_t cryptoByte = 7;  // the next "random" byte; each one handed out counts it up
   // Fullscreen: whether the browser offers it, what it shows now, and the
   // requests made ("enter id" or "exit").
   bool fullscreenSupported = true;

@@ -1,0 +1,42 @@
+// The commander's identity and the score records, as the ranking keeps them for
+// the page's life.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// One finished mission, as stored and as the tables list it.
+struct ScoreRow {
+  std::string id;  // 32 lower-case hex digits for rows made here; server rows may have none
+  std::string name;
+  double score = 0, start = 0, level = 0;  // start and level are 1-based
+  std::optional<double> date;              // ms since 1970; server rows may have none
+  std::string country;                     // as recorded; only two capitals count as a country
+};
+
+enum class RankState : uint8_t { LocalOffline, Unknown, GlobalOnline, Offline };
+
+// A mission waiting for the callsign gate.
+struct MissionRequest {
+  int start = 0;  // 0-based sector index
+  bool newCampaign = false;
+};
+
+struct Ranking {
+  std::vector<ScoreRow> scores;        // the local table, best first, at most 100
+  std::vector<ScoreRow> pending;       // rows waiting to be submitted, oldest first
+  std::vector<ScoreRow> globalScores;  // the last global leaderboard received
+  std::string callsign;                // a valid callsign or empty
+  bool rankOnline = false;             // PLAY GLOBAL confirmed in this page
+  std::string rankCountry = "ZZ";
+  RankState rankState = RankState::LocalOffline;
+  uint32_t identityVersion = 0;  // raised by each confirmation of the gate
+  std::optional<MissionRequest> requestedMission;
+  bool storageRefused = false;  // a write was refused since the page loaded
+};
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#include "ranking/commander.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "frontend/commander_gate.h"
+#include "game/game.h"
+#include "ranking/ranking.h"
+#include "ranking/records.h"
+
+namespace game {
+
+std::optional<MissionRequest> confirmCommander(Game& g, bool global) {
+  if (!g.page.gate.open || !validCall(g.page.gate.field)) return std::nullopt;
+  Ranking& r = g.page.ranking;
+  r.callsign = g.page.gate.field;
+  r.rankOnline = global;
+  r.rankCountry = "ZZ";
+  ++r.identityVersion;
+  if (!storeLocal(CALL_KEY, nlohmann::json{{"name", r.callsign}})) r.storageRefused = true;
+  setText(g.page.dom, "commanderBadge", "CALLSIGN: " + r.callsign);
+  closeCommander(g);
+  const std::optional<MissionRequest> mission = r.requestedMission;
+  r.requestedMission.reset();
+  if (global) {
+    // Registering the callsign comes with the ranking service; until then it
+    // fails as an unanswered registration does, changing nothing.
+    rankStatus(g, RankState::Unknown);
+  } else {
+    renderRanking(g);
+  }
+  syncRanking(g);
+  return mission;
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+// The stored records of the ranking: four JSON texts in the browser's local
+// storage, their validation where they enter, the table's order, row ids and
+// the country cell.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/ranking_types.h"
+
+namespace game {
+
+inline constexpr char SCORE_KEY[] = "vorlixa.scores.v2";    // the local table
+inline constexpr char CALL_KEY[] = "vorlixa.commander.v1";  // the commander record
+inline constexpr char QUEUE_KEY[] = "vorlixa.pending.v1";   // rows waiting for submission
+inline constexpr char REMOTE_KEY[] = "vorlixa.global.v1";   // the last global leaderboard
+inline constexpr std::size_t TABLE_ROWS = 100;
+
+// The parsed JSON under key; fallback when it is missing, holds null, cannot
+// be parsed or storage is unavailable.
+nlohmann::json loadLocal(const char* key, nlohmann::json fallback);
+// Stores value as JSON text; false when storage refuses it (full, disabled).
+bool storeLocal(const char* key, const nlohmann::json& value);
+
+// The score rows of a parsed list: only objects with a valid callsign as name
+// and numbers for score, start and level; none when it is not a list.
+std::vector<ScoreRow> rowsFromJson(const nlohmann::json& list);
+// rowsFromJson of what is stored under key.
+std::vector<ScoreRow> rowsLocal(const char* key);
+nlohmann::json rowsJson(const std::vector<ScoreRow>& rows);
+
+// The table's order: higher score first, then higher level, then the earlier
+// date (a row without a date after any dated one). A strict weak order.
+bool scoreOrder(const ScoreRow& a, const ScoreRow& b);
+// Sorts rows in table order (equal rows keep their order) and keeps the first 100.
+void orderTable(std::vector<ScoreRow>& rows);
+
+// Rows of both lists, each once: the stored ones in their order, then those of
+// mine not among them. Rows are the same when their ids are, or for rows
+// without an id, when every field is.
+std::vector<ScoreRow> mergeRows(const std::vector<ScoreRow>& stored,
+                                const std::vector<ScoreRow>& mine);
+
+// A new row id: 16 random bytes from the browser's crypto as 32 lower-case hex digits.
+std::string rankId();
+
+// The country cell: the flag, the code and the English region name ("🇩🇪 DE ·
+// Germany"); flag and code without the browser's region names; "Unknown"
+// unless the code is two capital letters other than "ZZ".
+std::string rankFlag(std::string_view code);
+
+}  // namespace game

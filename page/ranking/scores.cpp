@@ -1,0 +1,76 @@
+#include "ranking/scores.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/host.h"
+#include "base/numeric.h"
+#include "frontend/commander_gate.h"
+#include "frontend/controls.h"
+#include "game/game.h"
+#include "ranking/ranking.h"
+#include "ranking/records.h"
+
+namespace game {
+
+namespace {
+enum class ListKind : uint8_t { Table, Queue };
+
+// Adds a row to a stored list. Two open pages of the game share one storage
+// and each holds its lists from load, so the list is read again first and
+// merged by row id: neither page's write drops the other's new rows. A table
+// is then ordered and cut to 100; a queue keeps its oldest-first order. A
+// refused write leaves the page's own list correct.
+void addRow(Game& g, const char* key, std::vector<ScoreRow>& list, const ScoreRow& row,
+            ListKind kind) {
+  list.push_back(row);
+  list = mergeRows(rowsLocal(key), list);
+  if (kind == ListKind::Table) orderTable(list);
+  if (!storeLocal(key, rowsJson(list))) g.page.ranking.storageRefused = true;
+}
+
+void openScoreDialog(Game& g, double points) {
+  DomMirror& dom = g.page.dom;
+  g.page.scoreDialogOpen = true;
+  setHidden(dom, "scoreEntry", false);
+  setText(dom, "finalCallsign", g.run.runCommander);
+  setText(dom, "entryPoints",
+          numberText(points) + " PTS • LEVEL " + std::to_string(g.run.level + 1));
+  rankStatus(g, g.page.ranking.rankState);
+  clearFireInput(g);
+  if (!dom.detached) host::focus("submitEntry");  // Enter chooses RANKING
+}
+}  // namespace
+
+void saveScore(Game& g, bool showDialog) {
+  if (g.run.scoreSaved || g.page.mode != Mode::Play) return;
+  g.run.scoreSaved = true;  // at most once per mission, whatever follows
+  if (!validCall(g.run.runCommander)) return;
+  const double points = std::floor(g.run.score);
+  if (points > 0) {
+    Ranking& r = g.page.ranking;
+    ScoreRow row;
+    row.id = rankId();
+    row.name = g.run.runCommander;
+    row.score = points;
+    row.start = g.run.runStart + 1;
+    row.level = g.run.level + 1;
+    row.date = host::wallClockMs();
+    row.country = r.rankCountry;
+    addRow(g, SCORE_KEY, r.scores, row, ListKind::Table);
+    if (g.run.runOnline) {
+      addRow(g, QUEUE_KEY, r.pending, row, ListKind::Queue);
+      syncRanking(g);
+    }
+  }
+  if (showDialog) openScoreDialog(g, points);
+}
+
+void closeScoreDialog(Game& g) {
+  g.page.scoreDialogOpen = false;
+  setHidden(g.page.dom, "scoreEntry", true);
+  setHidden(g.page.dom, "entryRankStatus", true);
+}
+
+}  // namespace game
