@@ -14,6 +14,12 @@ struct PointerSpot {
   double x = 0, y = 0;  // pointer position over the canvas, CSS pixels
 };
 
+// The lock marker as drawn, following its target smoothly.
+struct LockMarker {
+  TargetRef o;
+  double x = 0, y = 0, r = 0;
+};
+
 struct Sight {
   bool mouseAim = false;           // steered by hand since the first qualifying pointer move
   double mouseX = 0, mouseY = 0;   // wanted position in band units, -1 .. 1
@@ -22,6 +28,8 @@ struct Sight {
   std::optional<PointerSpot> lastPointer;
   std::optional<double> autoSightY;       // smoothed automatic row for the rocket
   std::optional<double> cannonMissSince;  // clock time the cannon's lock first found nothing
+  std::optional<LockMarker> lockMarker;
+  double lastMarkerTime = 0;  // page time (ms) of the marker's last move
 };
 
 // What the selected weapon is locked on. Cleared whenever its target leaves.

@@ -84,6 +84,7 @@ constexpr Layer LAYERS[] = {
     {"tracks", drawPlayerTracks},
     {"aiming band", drawAimBand},
     {"reticle", drawReticle},
+    {"lock", drawLock},
     {"optics", drawOptics},
     {"radar", drawRadar},
     {"scanner", drawScanner},

@@ -15,6 +15,9 @@ struct Game;
 void drawAimBand(Game& g);
 // The reticle of the current weapon at the sight.
 void drawReticle(Game& g);
+// The lock's marker, progress and status, the threat warning, the rocket's
+// notices and the flight-time readout; in a mission while alive and running.
+void drawLock(Game& g);
 // The optics label and, except with the rocket, the band's frame while zoomed.
 void drawOptics(Game& g);
 

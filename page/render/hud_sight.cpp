@@ -92,8 +92,8 @@ void drawReticle(Game& g) {
   if (g.page.mode != Mode::Play) return;
   DrawList& d = g.frame.combat;
   const ScreenPoint at = sightPosition(g);
-  // The lock's progress closes the brackets once the lock exists.
-  const double progress = 0;
+  const Lock& lock = g.sector.lock;
+  const double progress = lock.target.kind == TargetRef::Kind::None ? 0 : lock.progress;
   const bool complete = progress >= 1;
   d.save();
   d.translate(at.x, at.y);

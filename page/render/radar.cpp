@@ -10,6 +10,7 @@
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
 #include "render/text.h"
+#include "weapons/lock.h"
 #include "world/cover.h"
 
 namespace game {
@@ -19,7 +20,6 @@ constexpr double RADAR_METRES = 170;  // ground from the centre to the rim
 constexpr double MAX_RADIUS = 126;    // px
 constexpr double LABEL_ROOM = 12;     // px under the disc for its label
 constexpr double SMALLEST = 8;        // px: below this radius there is no radar to draw
-constexpr double AIMING_ABOVE = .04;  // s of held aim that count as aiming at the player
 constexpr Color RADAR_INK = hex(0x38874c);
 constexpr Color LOCKED_INK = hex(0x83dfff);
 constexpr Color AIMING_INK = hex(0xff7850);
@@ -58,9 +58,8 @@ void square(DrawList& d, const Contact& at, double side) {
   d.strokeRect(at.x - side / 2, at.y - side / 2, side, side);
 }
 
-// The player's lock joins here; until it exists nothing is locked.
-bool locked(const Game&, TargetRef) {
-  return false;
+bool locked(const Game& g, TargetRef o) {
+  return g.sector.lock.target.kind != TargetRef::Kind::None && g.sector.lock.target == o;
 }
 
 void drawVehicle(Game& g, const RadarLayout& r, const Foe& f) {

@@ -7,6 +7,7 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "combat/collision.h"
+#include "combat/ground_targets.h"
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
 #include "render/text.h"
@@ -115,7 +116,13 @@ void bars(Game& g, double left, double top, double width, const double (&values)
 }  // namespace
 
 std::optional<Scanned> scanObject(Game& g) {
-  // The lock target comes first once the lock exists.
+  const TargetRef lockOn = g.sector.lock.target;
+  if (lockOn.kind == TargetRef::Kind::Foe)
+    if (const Foe* f = findFoe(g, lockOn.id))
+      return Scanned{lockOn, classFor(f->cls).name, f->x, f->z, f->hp, false};
+  if (lockOn.kind == TargetRef::Kind::Prop)
+    if (const Prop* o = findProp(g, lockOn.id))
+      return Scanned{lockOn, propName(o->type), o->x, o->z, o->hp, false};
   std::optional<Scanned> best;
   double bestD = 0;
   const auto consider = [&](Scanned s, double y, double r) {
@@ -165,15 +172,22 @@ void drawScanner(Game& g) {
     text(d, "NO CONTACT", x0, y0 + 29, fs, TextAlign::Left, hex(0x6d9d77));
     text(d, "WAITING FOR ECHO", x0, y0 + 41, fs, TextAlign::Left, hex(0x8bd29b));
   }
-  // LOCKED and the lock's percentage join with the lock.
+  const Lock& lock = g.sector.lock;
+  const bool locked = o && lock.target == o->ref;
+  const bool ready = locked && lock.progress >= 1;
   if (o && o->coverOff) {
     text(d, "COVER OFFLINE", x0, y0 + 53, fs, TextAlign::Left, hex(0x579766));
+  } else if (ready) {
+    text(d, "LOCKED", x0, y0 + 53, fs, TextAlign::Left, hex(0xff6868));
+  } else if (locked) {
+    text(d, "LOCK " + numberText(roundHalfUp(lock.progress * 100)) + "%", x0, y0 + 53, fs,
+         TextAlign::Left, hex(0x85df9c));
   } else {
     text(d, o ? "IDENTIFIED" : "SCANNING", x0, y0 + 53, fs, TextAlign::Left, hex(0x85df9c));
   }
-  echoGraph(g, x0, y0 + GRAPH_TOP, ww, o.has_value(), false);
-  const double values[3] = {o ? clamp(60 / std::max(1.0, dist), 0, 1) : 0, 0,
-                            clamp(p.hp / 100, 0, 1)};
+  echoGraph(g, x0, y0 + GRAPH_TOP, ww, o.has_value(), ready);
+  const double values[3] = {o ? clamp(60 / std::max(1.0, dist), 0, 1) : 0,
+                            locked ? lock.progress : 0, clamp(p.hp / 100, 0, 1)};
   bars(g, x0, y0 + GRAPH_TOP + GRAPH_HEIGHT + 3, ww, values);
   d.restore();
 }

@@ -15,8 +15,10 @@
 namespace game {
 
 namespace {
-constexpr double BAND_EDGE = 30;       // px the band's centre keeps from the top and bottom
-constexpr double SETTLED_ZOOM = .002;  // the zoom snaps to its target this close
+constexpr double BAND_EDGE = 30;         // px the band's centre keeps from the top and bottom
+constexpr double SETTLED_ZOOM = .002;    // the zoom snaps to its target this close
+constexpr double MARKER_TAU = .16;       // s: the lock marker's smoothing
+constexpr double MARKER_STEP_CAP = .05;  // s: a long gap moves the marker no faster
 // Aim assist: how wide a target's pull is, and how hard.
 constexpr double TRACK_ZONE_SCALE = 1.85, TRACK_ZONE_MIN = .115, TRACK_ZONE_MAX = .22;
 constexpr double TRACK_SLOWDOWN = .38;
@@ -159,9 +161,27 @@ void aimPointer(Game& g, double x, double y, double nowMs, bool snap) {
   }
 }
 
+LockMarker smoothMarker(Game& g, TargetRef o, double x, double y, double r, double nowMs) {
+  Sight& s = g.sector.sight;
+  const double dt = std::min(MARKER_STEP_CAP, std::max(0.0, (nowMs - s.lastMarkerTime) / 1000));
+  s.lastMarkerTime = nowMs;
+  if (!s.lockMarker || !(s.lockMarker->o == o)) {
+    s.lockMarker = LockMarker{o, x, y, r};
+  } else {
+    const double e = 1 - math::exp(-dt / MARKER_TAU);
+    LockMarker& m = *s.lockMarker;
+    m.x += (x - m.x) * e;
+    m.y += (y - m.y) * e;
+    m.r += (r - m.r) * e;
+  }
+  return *s.lockMarker;
+}
+
 void sightWeaponChanged(Game& g, double nowMs) {
   Sight& s = g.sector.sight;
   s.autoSightY.reset();
+  s.lockMarker.reset();
+  s.cannonMissSince.reset();
   if (s.mouseAim && s.lastPointer) {
     const PointerSpot at = *s.lastPointer;
     s.lastPointer.reset();  // taken again even where it stands

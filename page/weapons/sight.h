@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/render_types.h"
+#include "game/weapon_types.h"
 
 namespace game {
 
@@ -43,6 +44,10 @@ void updateSight(Game& g, double dt);
 void aimPointer(Game& g, double x, double y, double nowMs, bool snap);
 // The weapon changed: the band changes, so the hand's position is taken again.
 void sightWeaponChanged(Game& g, double nowMs);
+
+// The lock marker for o at raw screen (x, y) and radius r, following its last
+// place smoothly on the page clock; a new object takes the marker at once.
+LockMarker smoothMarker(Game& g, TargetRef o, double x, double y, double r, double nowMs);
 
 // Factors (0, 1] by which a turn slows with a target near the hull's heading:
 // turning with the tracks or sticks, and with the arrow keys.

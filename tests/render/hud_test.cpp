@@ -177,6 +177,36 @@ TEST(PlayerTracks, DrawnInTheLowerCornersOnlyInAMissionWithoutMagnification) {
   EXPECT_TRUE(demo.frame.combat.words().empty());
 }
 
+TEST(LockDisplay, MarksTheLockedTargetAndWarnsOfEnemiesAiming) {
+  Game g = withRadar();
+  Foe& f = addFoe(g, VehicleKind::Normal, 0, 60);
+  g.sector.lock = {foeTarget(f.id), 1, 0};
+  f.aim = .5;
+  g.sector.threat.active = true;
+  g.sector.threat.list = {foeTarget(f.id)};
+  drawLock(g);
+  const auto texts = drawlist::texts(g.frame.combat);
+  for (const char* expected : {"CANNON • ON TARGET", "60 m", "PATROL • ARMOR 2", "! ENEMY LOCK !",
+                               "SOURCES: 1", "FLIGHT 3.0 s"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+  EXPECT_FALSE(inColour(g.frame.combat, "#c9ff99").empty());
+
+  Game acquiring = withRadar();
+  Foe& t = addFoe(acquiring, VehicleKind::Normal, 0, 60);
+  acquiring.sector.weapon = Weapon::Rocket;
+  acquiring.sector.lock = {foeTarget(t.id), .5, 0};
+  drawLock(acquiring);
+  const auto partial = drawlist::texts(acquiring.frame.combat);
+  EXPECT_NE(std::find(partial.begin(), partial.end(), "ACQUIRING LOCK 50%"), partial.end());
+  EXPECT_FALSE(inColour(acquiring.frame.combat, "#83dfff").empty());
+
+  Game paused = withRadar();
+  paused.run.paused = true;
+  paused.sector.threat.active = true;
+  drawLock(paused);
+  EXPECT_TRUE(paused.frame.combat.words().empty());
+}
+
 TEST(WeaponStatus, ReloadAndRocketTextsOnTheButtons) {
   fakehost::reset();
   Game g = withRadar();
