@@ -112,9 +112,9 @@ double killPoints(VehicleKind cls) {
 }
 
 bool sectorClear(const Game& g) {
-  // Starfighters, turret missiles and the UFO, lander and raider join this
-  // test with their hazards.
-  return g.sector.reserve == 0 && g.sector.foes.empty() && !propsLeftToFight(g);
+  // Starfighters and the UFO, lander and raider join this test with their hazards.
+  return g.sector.reserve == 0 && g.sector.foes.empty() && !propsLeftToFight(g) &&
+         g.sector.missiles.empty();
 }
 
 std::optional<Handover> updateSectorFlow(Game& g, double dt) {

@@ -8,6 +8,7 @@
 #include "combat/collision.h"
 #include "combat/explosions.h"
 #include "combat/ground_targets.h"
+#include "combat/missiles.h"
 #include "combat/sector_flow.h"
 #include "combat/vehicle_classes.h"
 #include "combat/vehicles.h"
@@ -112,10 +113,11 @@ void hitProp(Game& g, const Shot& s, uint32_t id) {
   if (o->hp > 0) return;
   boom(g, *o);
   if (s.owner) g.run.score += killPoints(*o);
-  // The turret's own end (its missiles and its message) joins here with the turrets.
   if (o->type == PropType::Turret) missileBurst(g, {s.x, s.y, s.z});
+  const bool turret = o->type == PropType::Turret;
   std::erase_if(g.sector.props, [id](const Prop& q) { return q.id == id; });
   clearLockOn(g, propTarget(id));
+  if (turret && s.owner) destroyTurret(g, id);
 }
 
 void strike(Game& g, const Shot& s, TargetRef h) {
@@ -159,8 +161,14 @@ bool resolve(Game& g, Shot& s, const Seg& seg) {
     }
     return true;
   }
-  // Flying objects come next, each in turn: missiles, starfighters, the UFO
-  // and the lander, the raider, the meteor.
+  // Flying objects come next, each in turn: missiles, then (with their
+  // hazards) starfighters, the UFO and the lander, the raider, the meteor.
+  if (s.rocket)
+    for (const Missile& m : g.sector.missiles)
+      if (hitAir({m.x, m.y, m.z, m.r}, seg)) {
+        removeMissile(g, m.id, true);
+        return true;
+      }
   if (target.target.kind == TargetRef::Kind::None) return false;
   strike(g, s, target.target);
   return true;

@@ -15,6 +15,7 @@
 #include "game/audio_types.h"
 #include "game/combat_types.h"
 #include "game/frontend_types.h"
+#include "game/hazard_types.h"
 #include "game/input_types.h"
 #include "game/ranking_types.h"
 #include "game/render_types.h"
@@ -94,6 +95,8 @@ struct Sector {
   std::vector<Foe> foes;
   std::vector<Prop> props;
   std::vector<Shot> shots;
+  std::vector<Missile> missiles;
+  double nextMissileAlarm = 0;  // clock time of the next missile warning
   std::vector<Effect> fx;
   Terrain terrain;
   std::vector<Star> stars;

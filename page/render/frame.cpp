@@ -63,6 +63,10 @@ void drawShots(Game& g) {
   for (const Shot& s : g.sector.shots) drawShot(g, s);
 }
 
+void drawMissiles(Game& g) {
+  for (const Missile& m : g.sector.missiles) drawIncoming(g, m);
+}
+
 struct Layer {
   const char* name;
   void (*draw)(Game&);
@@ -79,6 +83,7 @@ constexpr Layer LAYERS[] = {
     {"ground marks", drawGroundMarks},
     {"objects", drawObjects},
     {"shots", drawShots},
+    {"missiles", drawMissiles},
     {"effects", drawEffects},
     {"cockpit frame", drawCockpitFrame},
     {"tracks", drawPlayerTracks},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/math.h"
+#include "combat/turret_model.h"
 #include "game/game.h"
 #include "render/ground_drawing.h"
 #include "render/lines.h"
@@ -27,6 +28,16 @@ struct DrawItem {
   std::size_t index;
 };
 
+// The base warms to orange while the turret aims; head and barrel follow its aim.
+void drawTurret(Game& g, const Prop& o) {
+  const TurretParts& parts = turretParts();
+  mesh(g, *parts.base, o, 1, o.aim > 0 ? hex(0xff9b65) : hex(0x91ff83));
+  Prop head = o;
+  head.a = o.ta;
+  mesh(g, *parts.head, head, 1, hex(0xbaff9d));
+  mesh(g, *parts.barrel, head, 1, hex(0xbaff9d));
+}
+
 void drawProp(Game& g, const Prop& o) {
   switch (o.type) {
     case PropType::Cover:
@@ -39,7 +50,8 @@ void drawProp(Game& g, const Prop& o) {
     case PropType::Rock:
       if (o.model) mesh(g, *o.model, o, o.sz, hex(0x37964a));
       return;
-    case PropType::Turret:  // drawn by the turrets' own module once it exists
+    case PropType::Turret:
+      return drawTurret(g, o);
     case PropType::Target:  // drawn by the beacons' own module once it exists
       return;
   }

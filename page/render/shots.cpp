@@ -67,4 +67,24 @@ void drawShot(Game& g, const Shot& s) {
   g.frame.combat.shadowBlur(0);
 }
 
+void drawIncoming(Game& g, const Missile& m) {
+  const Vec3 pos{m.x, m.y, m.z};
+  const Vec3 c = camera(g, pos);
+  if (c.z < NEAR_PLANE || c.z > RANGE) return;
+  line3(g, add(pos, {m.dx, m.dy, m.dz}, -3), pos, hex(0xffb05e), 2);
+  const ScreenPoint at = project(g, c);
+  const double r = clamp(focal(g) * .85 / c.z, 3, 34);
+  DrawList& d = g.frame.combat;
+  d.strokeStyle(hex(0xff9363));
+  d.lineWidth(1.6);
+  d.beginPath();
+  d.moveTo(at.x, at.y - r);
+  d.lineTo(at.x + r, at.y);
+  d.lineTo(at.x, at.y + r);
+  d.lineTo(at.x - r, at.y);
+  d.closePath();
+  d.rect(at.x - .36 * r, at.y - .36 * r, .72 * r, .72 * r);
+  d.stroke();
+}
+
 }  // namespace game

@@ -4,8 +4,11 @@
 namespace game {
 
 struct Game;
+struct Missile;
 struct Shot;
 
 void drawShot(Game& g, const Shot& s);
+// A guided missile: its trail, a diamond and a square around it.
+void drawIncoming(Game& g, const Missile& m);
 
 }  // namespace game

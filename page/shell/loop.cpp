@@ -24,6 +24,7 @@
 #include "frontend/menu.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "hazards/turrets.h"
 #include "ranking/ranking.h"
 #include "ranking/scores.h"
 #include "render/commander_grid.h"
@@ -123,8 +124,10 @@ constexpr Step STEPS[] = {
     {"held fire", fireHeld},
     {"held rockets", rocketHeld},
     {"vehicles", updateVehicles},
+    {"turrets", updateTurrets},
     {"threat", updateThreat},
     {"shots", flyShots},
+    {"missiles", updateMissiles},
     {"effects", updateEffects},
     {"sector clear", advanceWhenClear},
 };

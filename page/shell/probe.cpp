@@ -58,6 +58,7 @@ std::string probeState(const Game& g) {
       {"reserve", g.sector.reserve},
       {"props", g.sector.props.size()},
       {"shots", shotsJson(g)},
+      {"missiles", g.sector.missiles.size()},
       {"intermission", g.sector.intermission},
       {"victory", g.run.victory},
       {"messages",

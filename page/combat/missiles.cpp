@@ -1,0 +1,34 @@
+#include "combat/missiles.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "combat/explosions.h"
+#include "combat/messages.h"
+#include "game/game.h"
+
+namespace game {
+
+void removeMissile(Game& g, uint32_t id, bool intercept) {
+  std::vector<Missile>& list = g.sector.missiles;
+  const auto it =
+      std::find_if(list.begin(), list.end(), [id](const Missile& m) { return m.id == id; });
+  if (it == list.end()) return;
+  const Vec3 at{it->x, it->y, it->z};
+  list.erase(it);
+  missileBurst(g, at);
+  // Missiles are not lock targets yet; a lock on one is dropped here when they are.
+  if (!intercept) return;
+  g.run.score += INTERCEPT_POINTS;
+  notifyDefense(g, "MISSILE INTERCEPTED +250 PTS");
+}
+
+void destroyTurret(Game& g, uint32_t turretId) {
+  std::vector<uint32_t> own;
+  for (const Missile& m : g.sector.missiles)
+    if (m.launcher == turretId) own.push_back(m.id);
+  for (const uint32_t id : own) removeMissile(g, id);
+  notifyDefense(g, "TURRET DESTROYED +350 PTS");
+}
+
+}  // namespace game
