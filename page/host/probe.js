@@ -23,6 +23,7 @@
       launch: (level, callsign) => (callsign === undefined ? query('launch', level) : query('launch', level, callsign)),
       creditKill: () => query('creditKill'),
       destroyPlayer: () => query('destroyPlayer'),
+      faceTarget: (index) => query('faceTarget', index),
       // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.
       restartDemo: (seed, playSeed) => query('restartDemo', seed, playSeed),
       simulate: (seed, playSeed, frames) => query('simulate', seed, playSeed, frames),

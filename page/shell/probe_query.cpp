@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "base/math.h"
 #include "combat/sector_flow.h"
 #include "combat/shells.h"
 #include "frontend/commander_gate.h"
@@ -16,6 +17,7 @@
 #include "shell/loop.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
+#include "weapons/aim_candidates.h"
 #include "world/worlds.h"
 
 namespace game {
@@ -122,6 +124,18 @@ const Query QUERIES[] = {
      [](Game& g, const json&) -> std::optional<std::string> {
        if (g.page.mode != Mode::Play || g.run.dead || g.sector.foes.empty()) return std::nullopt;
        destroyFoe(g, g.sector.foes.front().id);
+       return probeState(g);
+     }},
+    // Turns the tank to face the index-th thing it may aim at (vehicles, then
+    // beacons and turrets), as a player steering there would; null past the end.
+    {"faceTarget", 1, 1,
+     [](Game& g, const json& args) -> std::optional<std::string> {
+       const auto index = wholeIn(args[0], 0, 1000);
+       const std::vector<AimCandidate> all = aimCandidates(g);
+       if (g.page.mode != Mode::Play || !index || *index >= static_cast<int>(all.size()))
+         return std::nullopt;
+       const AimCandidate& o = all[static_cast<std::size_t>(*index)];
+       g.sector.p.a = math::atan2(o.x - g.sector.p.x, o.z - g.sector.p.z);
        return probeState(g);
      }},
     // The player's tank is destroyed as a fatal hit would destroy it.
