@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "weapons/sight.h"
 #include "world/terrain.h"
+#include "world/view.h"
 #include "world/worlds.h"
 
 namespace game {
@@ -141,18 +142,31 @@ bool aimedGround(const Game& g, TargetRef o) {
 
 Viewpoint playerViewpoint(const Game& g) {
   const Player& p = g.sector.p;
-  return {p.x, p.z, MUZZLE_HEIGHT + p.lift, aimYaw(g)};
+  return {p.x, p.z, MUZZLE_HEIGHT + p.lift, aimYaw(g), true};
 }
 
 std::optional<Vec3> exposedPoint(const Game& g, const Viewpoint& from, TargetRef o) {
-  // Under manual aim the sight's screen position decides instead, once the sight exists.
+  // Under the player's hand the point nearest the sight on screen is wanted.
+  const bool bySight = from.player && manualAimOn(g);
+  const ScreenPoint sight =
+      g.sector.weapon == Weapon::Rocket ? manualSightPosition(g) : sightPosition(g);
+  const View eye = viewOf(g);
   std::optional<Vec3> best;
   double bestError = 0;
   for (const Candidate& k : candidates(g, o)) {
-    const double error = aimError(from, k);
+    double error = 0;
+    if (bySight) {
+      const Vec3 c = eye(k.at);
+      if (c.z <= NEAR_PLANE) continue;
+      const ScreenPoint at = project(g, c);
+      error =
+          math::hypot(at.x - sight.x, at.y - sight.y) / focal(g) + (k.centre ? 0 : EDGE_PENALTY);
+    } else {
+      error = aimError(from, k);
+    }
     if (best && error >= bestError) continue;
-    const Seg sight{from.x, from.eye, from.z, k.at.x, k.at.y, k.at.z};
-    if (firstFigure(g, sight).kind != Blocker::None) continue;
+    const Seg view{from.x, from.eye, from.z, k.at.x, k.at.y, k.at.z};
+    if (firstFigure(g, view).kind != Blocker::None) continue;
     best = k.at;
     bestError = error;
   }

@@ -26,6 +26,7 @@ bool aimedGround(const Game& g, TargetRef o);
 // Where something looks from: its eye and the heading it aims along.
 struct Viewpoint {
   double x = 0, z = 0, eye = 0, heading = 0;
+  bool player = false;  // the player's, whose hand-steered sight picks the point
 };
 Viewpoint playerViewpoint(const Game& g);
 // The point of the target seen from the viewpoint that lies closest to where it

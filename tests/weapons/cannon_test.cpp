@@ -11,6 +11,7 @@
 #include "combat/shells.h"
 #include "game/game.h"
 #include "shell/loop.h"
+#include "weapons/sight.h"
 #include "world/models.h"
 
 namespace game {
@@ -126,6 +127,26 @@ TEST(VisibleGround, SeenUnlessCoveredAndAnsweredOncePerStepAndHeading) {
   EXPECT_FALSE(visibleGround(g, propTarget(id)));
   g.run.clock += STEP;
   EXPECT_TRUE(visibleGround(g, propTarget(id)));
+}
+
+// With the sight steered by hand the visible point nearest the sight on screen
+// is taken, high or low; by heading alone the height would hardly matter.
+TEST(ExposedPoint, FollowsTheHandSteeredSightAcrossTheTarget) {
+  Game g = testing::openField();
+  g.page.mode = Mode::Play;
+  g.page.W = 1000;
+  g.page.H = 800;
+  const Foe& f = testing::addFoe(g, VehicleKind::Heavy, 0, 30, PI / 2);  // broadside
+  const TargetRef ref = foeTarget(f.id);
+  const auto plain = exposedPoint(g, playerViewpoint(g), ref);
+  ASSERT_TRUE(plain);
+  aimPointer(g, 500, 400, 0, false);
+  g.sector.sight.aimY = -1;  // the top of the band
+  const auto high = exposedPoint(g, playerViewpoint(g), ref);
+  g.sector.sight.aimY = 1;
+  const auto low = exposedPoint(g, playerViewpoint(g), ref);
+  ASSERT_TRUE(high && low);
+  EXPECT_GT(high->y, low->y + .3);
 }
 
 }  // namespace
