@@ -7,11 +7,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { checkAudioOps, clipProblems, clipScript } from '../../tools/bundle-page.mjs';
-import { launchBrowser } from './browser.mjs';
-import { ROOT, startPageServer } from './server.mjs';
+import { ROOT } from './server.mjs';
+import { sharedGame, sleep } from './harness.mjs';
 
 const read = (rel) => fs.readFileSync(path.join(ROOT, rel), 'utf8');
 
@@ -218,45 +218,27 @@ describe('voice clips in the bundle', () => {
   });
 });
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startPageServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const open = sharedGame();
 
 // The game with every audio context the page makes counted, and its errors recorded.
-async function openWithContexts() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  await context.addInitScript(() => {
-    const Real = window.AudioContext;
-    window.audioContexts = [];
-    window.AudioContext = class extends Real {
-      constructor(...args) {
-        super(...args);
-        window.audioContexts.push(this);
-      }
-    };
-  });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('console', (msg) => { if (msg.type() === 'error') errors.push(`console: ${msg.text()}`); });
-  page.on('pageerror', (err) => errors.push(`exception: ${err.message}`));
-  await page.goto(server.url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.gameProbe !== undefined, null, { timeout: 15000 });
-  return { context, page, errors };
+function openWithContexts() {
+  return open({}, (context) =>
+    context.addInitScript(() => {
+      const Real = window.AudioContext;
+      window.audioContexts = [];
+      window.AudioContext = class extends Real {
+        constructor(...args) {
+          super(...args);
+          window.audioContexts.push(this);
+        }
+      };
+    }),
+  );
 }
 
 const stats = (page) => page.evaluate(() => window.gameHost.audio.stats());
 const created = (s, kind) => s.created[kind] || 0;
 const sources = (s) => created(s, 'Oscillator') + created(s, 'BufferSource');
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function withGame(fn) {
   const game = await openWithContexts();

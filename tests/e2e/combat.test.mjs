@@ -3,29 +3,18 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launchBrowser, openGame } from './browser.mjs';
-import { ROOT, startPageServer } from './server.mjs';
+import { ROOT } from './server.mjs';
+import { sharedGame } from './harness.mjs';
 
 const CORECLI = path.join(ROOT, 'build', 'native', 'tools', 'corecli');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startPageServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const open = sharedGame();
 
 describe('combat', () => {
   test('the attract mode fights: shells fly and targets fall within one demo run', async () => {
-    const game = await openGame(browser, server.url);
+    const game = await open();
     try {
       const start = await game.page.evaluate(() => window.gameProbe.restartDemo(1, 7));
       assert.equal(start.mode, 'demo');
@@ -65,7 +54,7 @@ describe('combat', () => {
         encoding: 'utf8',
       });
       const nativeDigest = /digest (\w+)/.exec(native)[1];
-      const game = await openGame(browser, server.url);
+      const game = await open();
       try {
         const before = await game.page.evaluate(() => window.gameProbe.state());
         const pageDigest = await game.page.evaluate(

@@ -4,28 +4,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, runFor, sharedGame, sleep, state } from './harness.mjs';
 
-import { launchBrowser, openGame } from './browser.mjs';
-import { ROOT, startPageServer } from './server.mjs';
 
-const ARTIFACTS = path.join(ROOT, 'tests', 'e2e', 'artifacts');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startPageServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const open = sharedGame();
 
 async function inMission(options, fn) {
-  const game = await openGame(browser, server.url, options);
+  const game = await open(options);
   try {
     const state = await game.page.evaluate(() => window.gameProbe.launch(0));
     assert.equal(state.mode, 'play');
@@ -36,13 +23,6 @@ async function inMission(options, fn) {
   }
 }
 
-const state = (page) => page.evaluate(() => window.gameProbe.state());
-// Waits until the simulation clock has run on by at least this many seconds.
-async function runFor(page, seconds) {
-  const from = (await state(page)).clock;
-  await page.waitForFunction((t) => window.gameProbe.state().clock >= t, from + seconds, { timeout: 10000 });
-}
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('controls in a mission', () => {
   test('held keys drive and turn the tank', async () => {

@@ -1,38 +1,18 @@
 // The cockpit in a real page: the mouse steers the sight, the wheel zooms, and
 // the instruments show at desktop and phone sizes (screenshots as artefacts).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, runFor, sharedGame, state } from './harness.mjs';
 
-import { launchBrowser, openGame } from './browser.mjs';
-import { ROOT, startPageServer } from './server.mjs';
 
-const ARTIFACTS = path.join(ROOT, 'tests', 'e2e', 'artifacts');
 
-let server;
-let browser;
+const open = sharedGame();
 
-before(async () => {
-  server = await startPageServer();
-  browser = await launchBrowser();
-  fs.mkdirSync(ARTIFACTS, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const state = (page) => page.evaluate(() => window.gameProbe.state());
-async function runFor(page, seconds) {
-  const from = (await state(page)).clock;
-  await page.waitForFunction((t) => window.gameProbe.state().clock >= t, from + seconds, { timeout: 10000 });
-}
 
 describe('cockpit', () => {
   test('the mouse moves the sight without a jump and the wheel zooms', async () => {
-    const game = await openGame(browser, server.url);
+    const game = await open();
     try {
       await game.page.evaluate(() => window.gameProbe.launch(0));
       const home = (await state(game.page)).sight;
@@ -61,7 +41,7 @@ describe('cockpit', () => {
     ['phone', { width: 390, height: 844 }],
   ]) {
     test(`the instruments show on a ${name} screen`, async () => {
-      const game = await openGame(browser, server.url, { viewport });
+      const game = await open({ viewport });
       try {
         await game.page.evaluate(() => window.gameProbe.launch(3));
         await runFor(game.page, 0.5);

@@ -4,27 +4,14 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, sharedGame, state } from './harness.mjs';
 
-import { launchBrowser, openGame } from './browser.mjs';
-import { ROOT, startPageServer } from './server.mjs';
 
-const ARTIFACTS = path.join(ROOT, 'tests', 'e2e', 'artifacts');
 const SCORE_KEY = 'vorlixa.scores.v2';
 const CALL_KEY = 'vorlixa.commander.v1';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startPageServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const open = sharedGame();
 
 // Opens the page with these storage records in place before any script runs,
 // runs fn, then insists the page logged no error on the way.
@@ -35,7 +22,7 @@ async function withGame({ stored = {}, context = {} } = {}, fn) {
     sessionStorage.setItem('planted', '1');
     for (const [key, value] of Object.entries(records)) localStorage.setItem(key, value);
   }, stored);
-  const game = await openGame(browser, server.url, context, plant);
+  const game = await open(context, plant);
   try {
     await fn(game.page);
     assert.deepEqual(game.errors, [], 'the page reported errors');
@@ -44,7 +31,6 @@ async function withGame({ stored = {}, context = {} } = {}, fn) {
   }
 }
 
-const state = (page) => page.evaluate(() => window.gameProbe.state());
 const storedJson = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
 const cellTexts = (page) => page.$$eval('#scoreRows tr', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
 

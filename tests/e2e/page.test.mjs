@@ -4,32 +4,20 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { findExternalReferences } from '../../tools/bundle-page.mjs';
-import { launchBrowser, openGame } from './browser.mjs';
-import { ROOT, startPageServer } from './server.mjs';
+import { ROOT } from './server.mjs';
+import { ARTIFACTS, sharedGame } from './harness.mjs';
 
-const ARTIFACTS = path.join(ROOT, 'tests', 'e2e', 'artifacts');
 const CORECLI = path.join(ROOT, 'build', 'native', 'tools', 'corecli');
 const LEVEL_LINE = /^(.+) • (.+) \| SEED ([0-9A-F]{8})$/;
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startPageServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const open = sharedGame();
 
 // Opens the page, runs fn, then insists the page logged no error on the way.
 async function withGame(options, fn) {
-  const game = await openGame(browser, server.url, options);
+  const game = await open(options);
   try {
     await fn(game);
     assert.deepEqual(game.errors, [], 'the page reported errors');
@@ -48,7 +36,7 @@ describe('start-up', () => {
       await page.waitForFunction((n) => window.gameProbe.state().frames >= n + 10, first.frames);
       const later = await probeState(page);
       assert.ok(later.clock > first.clock, 'the demo simulation clock advances');
-      assert.deepEqual(requests, [server.url], 'only the page itself is fetched');
+      assert.deepEqual(requests, [open.url()], 'only the page itself is fetched');
     });
   });
 
@@ -215,7 +203,7 @@ describe('probe', () => {
 
 describe('self-containment', () => {
   test('the served page refers to nothing outside itself', async () => {
-    const html = await (await fetch(server.url)).text();
+    const html = await (await fetch(open.url())).text();
     assert.deepEqual(findExternalReferences(html), []);
     assert.equal((html.match(/<script\b/gi) || []).length, 1, 'one inline script');
     assert.match(html, /<link rel="icon" href="data:,">/);

@@ -1,38 +1,18 @@
 // Rockets and turrets in a real page: the rocket button's texts before and
 // after a locked launch, and a turret sector drawn (screenshot as artefact).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
+import { ARTIFACTS, runFor, sharedGame, state } from './harness.mjs';
 
-import { launchBrowser, openGame } from './browser.mjs';
-import { ROOT, startPageServer } from './server.mjs';
 
-const ARTIFACTS = path.join(ROOT, 'tests', 'e2e', 'artifacts');
 
-let server;
-let browser;
+const open = sharedGame();
 
-before(async () => {
-  server = await startPageServer();
-  browser = await launchBrowser();
-  fs.mkdirSync(ARTIFACTS, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const state = (page) => page.evaluate(() => window.gameProbe.state());
-async function runFor(page, seconds) {
-  const from = (await state(page)).clock;
-  await page.waitForFunction((t) => window.gameProbe.state().clock >= t, from + seconds, { timeout: 10000 });
-}
 
 describe('rockets and turrets', () => {
   test('a locked rocket leaves and the button shows its reload', async () => {
-    const game = await openGame(browser, server.url);
+    const game = await open();
     try {
       await game.page.evaluate(() => window.gameProbe.setSeed(0x5eed));
       const start = await game.page.evaluate(() => window.gameProbe.launch(3));
@@ -62,7 +42,7 @@ describe('rockets and turrets', () => {
   });
 
   test('a sector with turrets shows them', async () => {
-    const game = await openGame(browser, server.url);
+    const game = await open();
     try {
       const s = await game.page.evaluate(() => window.gameProbe.launch(3));
       const turrets = await game.page.evaluate(() => window.gameProbe.faceTarget(0));
