@@ -55,6 +55,17 @@ Vec3 centroid(const Mesh& m) {
   return {c.x / n, c.y / n, c.z / n};
 }
 
+// Sends a piece flying: sideways within ±spread, upward between upMin and
+// upMax (m/s), spinning within ±spin rad/s on each axis.
+void throwPiece(Game& g, Effect& q, double spread, double upMin, double upMax, double spin) {
+  q.vx = rand(g, -spread, spread);
+  q.vy = rand(g, upMin, upMax);
+  q.vz = rand(g, -spread, spread);
+  q.wx = rand(g, -spin, spin);
+  q.wy = rand(g, -spin, spin);
+  q.wz = rand(g, -spin, spin);
+}
+
 // The part as debris: its vertices around its own centroid, scaled.
 Effect partDebris(Game& g, const Wreck& w, const Piece& piece) {
   const Mesh& m = *piece.mesh;
@@ -72,13 +83,8 @@ Effect partDebris(Game& g, const Wreck& w, const Piece& piece) {
   q.x = w.x + (c.x * cs + c.z * sn) * s;
   q.z = w.z + (-c.x * sn + c.z * cs) * s;
   q.y = c.y * s;
-  q.vx = rand(g, -10, 10);
-  q.vy = rand(g, 4, 11);
-  q.vz = rand(g, -10, 10);
   q.ry = piece.angle;
-  q.wx = rand(g, -6, 6);
-  q.wy = rand(g, -6, 6);
-  q.wz = rand(g, -6, 6);
+  throwPiece(g, q, 10, 4, 11, 6);
   q.ttl = rand(g, 4, 8);
   q.radius = .55 * std::max(.25, reach);
   return q;
@@ -222,13 +228,8 @@ Effect figurePiece(Game& g, const Prop& o, const Vec3& e, const Vec3& f, double 
   q.x = o.x + (c.x * cs + c.z * sn) * scale;
   q.z = o.z + (-c.x * sn + c.z * cs) * scale;
   q.y = std::max(.4, c.y * scale);
-  q.vx = rand(g, -8, 8);
-  q.vy = rand(g, 2, 7);
-  q.vz = rand(g, -8, 8);
   q.ry = o.a;
-  q.wx = rand(g, -5, 5);
-  q.wy = rand(g, -5, 5);
-  q.wz = rand(g, -5, 5);
+  throwPiece(g, q, 8, 2, 7, 5);
   q.radius = .3;
   q.ttl = rand(g, 3, 6);
   return q;

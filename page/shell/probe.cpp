@@ -43,6 +43,7 @@ std::string showing(const Game& g, const MessageLine& line) {
 }  // namespace
 
 std::string probeState(const Game& g) {
+  const ScreenPoint sight = sightPosition(g);
   nlohmann::json j = {
       {"mode", modeName(g.page.mode)},
       {"clock", g.run.clock},
@@ -77,7 +78,7 @@ std::string probeState(const Game& g) {
       {"weapon", weaponName(g.sector.weapon)},
       {"zoomTarget", g.sector.zoomTarget},
       {"zoomValue", g.sector.zoomValue},
-      {"sight", {sightPosition(g).x, sightPosition(g).y}},
+      {"sight", {sight.x, sight.y}},
       {"manualAim", manualAimOn(g)},
       {"sticks", g.input.sticks},
       {"keysHeld", !g.input.keys.empty()},

@@ -35,39 +35,38 @@ bool onScreen(const Game& g, const ScreenPoint& s) {
   return s.x >= 0 && s.x <= g.page.W && s.y >= 0 && s.y <= g.page.H;
 }
 
-bool eligible(Game& g, const AimCandidate& o) {
-  if (g.sector.weapon == Weapon::Rocket) return rocketTrackPoint(g, o).has_value();
-  const Player& p = g.sector.p;
-  if (math::hypot(o.x - p.x, o.z - p.z) >= aimRange(g, o)) return false;
-  return aimedGround(g, o.ref);
-}
-
-// Smaller is a better pick; the per-kind bonus joins with the flying kinds.
-double metric(Game& g, const AimCandidate& o) {
+// How good a pick an eligible candidate is (smaller is better); nothing when it
+// is not eligible. The rocket's track point, costly to find, is found once.
+std::optional<double> pickMetric(Game& g, const AimCandidate& o) {
   const Player& p = g.sector.p;
   const double d = math::hypot(o.x - p.x, o.z - p.z);
-  if (g.sector.weapon == Weapon::Rocket && manualAimOn(g)) {
+  if (g.sector.weapon == Weapon::Rocket) {
     const auto track = rocketTrackPoint(g, o);
-    const ScreenPoint sight = manualSightPosition(g);
-    const double off = math::hypot(track->screen.x - sight.x, track->screen.y - sight.y);
-    return off / std::max(1.0, focal(g)) + d * MANUAL_METRIC_PER_METRE;
+    if (!track) return std::nullopt;
+    if (manualAimOn(g)) {
+      const ScreenPoint sight = manualSightPosition(g);
+      const double off = math::hypot(track->screen.x - sight.x, track->screen.y - sight.y);
+      return off / std::max(1.0, focal(g)) + d * MANUAL_METRIC_PER_METRE;
+    }
+  } else if (d >= aimRange(g, o) || !aimedGround(g, o.ref)) {
+    return std::nullopt;
   }
+  // The per-kind bonus joins with the flying kinds.
   const double err = std::fabs(wrap(math::atan2(o.x - p.x, o.z - p.z) - aimYaw(g)));
   return err + d * METRIC_PER_METRE;
 }
 
 // The still-valid lock target, else the best eligible candidate.
 std::optional<AimCandidate> pickTarget(Game& g) {
-  if (const auto held = findCandidate(g, g.sector.lock.target); held && eligible(g, *held))
+  if (const auto held = findCandidate(g, g.sector.lock.target); held && pickMetric(g, *held))
     return held;
   std::optional<AimCandidate> best;
   double bestMetric = std::numeric_limits<double>::infinity();
   for (const AimCandidate& o : aimCandidates(g)) {
-    if (!eligible(g, o)) continue;
-    const double m = metric(g, o);
-    if (m < bestMetric) {
+    const std::optional<double> m = pickMetric(g, o);
+    if (m && *m < bestMetric) {
       best = o;
-      bestMetric = m;
+      bestMetric = *m;
     }
   }
   return best;
