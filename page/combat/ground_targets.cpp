@@ -27,6 +27,9 @@ Prop* findProp(Game& g, uint32_t id) {
 Foe* findFoe(Game& g, uint32_t id) {
   return findById(g.sector.foes, id);
 }
+const Missile* findMissile(const Game& g, uint32_t id) {
+  return findById(g.sector.missiles, id);
+}
 
 std::vector<TargetPart> targetParts(const Game& g, TargetRef o) {
   switch (o.kind) {
@@ -38,6 +41,7 @@ std::vector<TargetPart> targetParts(const Game& g, TargetRef o) {
       break;
     case TargetRef::Kind::Player:
       return targetParts(g.sector.p);
+    case TargetRef::Kind::Missile:  // flies; hit as a sphere, never by parts
     case TargetRef::Kind::None:
       break;
   }
@@ -54,6 +58,7 @@ double groundHit(const Game& g, TargetRef o, const Seg& s) {
       break;
     case TargetRef::Kind::Player:
       return groundHit(g.sector.p, s);
+    case TargetRef::Kind::Missile:
     case TargetRef::Kind::None:
       break;
   }
@@ -75,6 +80,9 @@ bool targetPosition(const Game& g, TargetRef o, double& x, double& z) {
       break;
     case TargetRef::Kind::Player:
       return take(g.sector.p);
+    case TargetRef::Kind::Missile:
+      if (const Missile* m = findMissile(g, o.id)) return take(*m);
+      break;
     case TargetRef::Kind::None:
       break;
   }

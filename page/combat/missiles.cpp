@@ -5,6 +5,7 @@
 
 #include "combat/explosions.h"
 #include "combat/messages.h"
+#include "combat/shells.h"
 #include "game/game.h"
 
 namespace game {
@@ -17,7 +18,7 @@ void removeMissile(Game& g, uint32_t id, bool intercept) {
   const Vec3 at{it->x, it->y, it->z};
   list.erase(it);
   missileBurst(g, at);
-  // Missiles are not lock targets yet; a lock on one is dropped here when they are.
+  clearLockOn(g, missileTarget(id));
   if (!intercept) return;
   g.run.score += INTERCEPT_POINTS;
   notifyDefense(g, "MISSILE INTERCEPTED +250 PTS");

@@ -132,6 +132,7 @@ void strike(Game& g, const Shot& s, TargetRef h) {
     case TargetRef::Kind::Prop:
       hitProp(g, s, h.id);
       break;
+    case TargetRef::Kind::Missile:  // intercepts are resolved as flying objects
     case TargetRef::Kind::None:
       break;
   }

@@ -105,7 +105,7 @@ enum class HitCause : uint8_t {
 // A ground target by identity (turrets and beacons among the props, enemy
 // vehicles, the player), so a list may change without leaving it dangling.
 struct TargetRef {
-  enum class Kind : uint8_t { None, Prop, Foe, Player };
+  enum class Kind : uint8_t { None, Prop, Foe, Player, Missile };
   Kind kind = Kind::None;
   uint32_t id = 0;
   bool operator==(const TargetRef&) const = default;
@@ -118,6 +118,9 @@ inline TargetRef foeTarget(uint32_t id) {
 }
 inline TargetRef playerTarget() {
   return {TargetRef::Kind::Player, 0};
+}
+inline TargetRef missileTarget(uint32_t id) {
+  return {TargetRef::Kind::Missile, id};
 }
 
 // Which ground targets the player can see, asked many times a step: good while

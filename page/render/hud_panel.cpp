@@ -44,8 +44,8 @@ std::vector<std::string> statusRows(const Game& g) {
   const std::string sector =
       g.run.premium ? "PREMIUM • CENTAURI" : "LEVEL " + std::to_string(g.run.level + 1) + "/1000";
   const Physics f = phys(g);
-  // Rows for charges, Centauri ships and missiles join with their hazards.
-  return {
+  // Rows for charges and Centauri ships join with their hazards.
+  std::vector<std::string> rows{
       "SCORE " + padded(g.run.score, 6),
       sector + " • VEHICLES " + std::to_string(s.foes.size()) + "/" +
           std::to_string(maxVehicles(g)),
@@ -55,6 +55,14 @@ std::vector<std::string> statusRows(const Game& g) {
       "ARMOR " + numberText(s.p.hp) + "% • " + whole(3.6 * std::fabs(s.p.speed)) + " km/h",
       "G " + toFixed(f.gravity, 2) + "× • " + whole(100 * f.drive) + "% DRIVE",
   };
+  if (!s.missiles.empty()) {
+    double nearest = INFINITY;
+    for (const Missile& m : s.missiles)
+      nearest = std::min(nearest, math::hypot(m.x - s.p.x, m.z - s.p.z));
+    rows.push_back("! MISSILES " + std::to_string(s.missiles.size()) + " • " + whole(nearest) +
+                   " m");
+  }
+  return rows;
 }
 
 }  // namespace

@@ -21,11 +21,14 @@ namespace game {
 namespace {
 constexpr Color LOCKED_MARK = hex(0xc9ff99), ACQUIRING_MARK = hex(0x83dfff);
 
+// What kind of object the lock is on, for its status line and readout.
+enum class MarkedKind : uint8_t { Vehicle, Beacon, Turret, Missile };
+
 struct Marked {
   double x, z, y;  // where the marker sits
   double r;
   const Foe* foe;  // the vehicle, for its name and armour
-  bool turret;
+  MarkedKind kind;
 };
 
 // The lock target as the marker shows it; nothing once it has gone.
@@ -33,11 +36,15 @@ std::optional<Marked> lockTarget(const Game& g) {
   const TargetRef o = g.sector.lock.target;
   if (o.kind == TargetRef::Kind::Foe)
     if (const Foe* f = findFoe(g, o.id))
-      return Marked{f->x, f->z, 1.25 * classFor(f->cls).scale, f->r, f, false};
+      return Marked{f->x, f->z, 1.25 * classFor(f->cls).scale, f->r, f, MarkedKind::Vehicle};
   if (o.kind == TargetRef::Kind::Prop)
     if (const Prop* p = findProp(g, o.id))
-      return Marked{p->x, p->z,    p->y != 0 ? p->y : 1.25,
-                    p->r, nullptr, p->type == PropType::Turret};
+      return Marked{
+          p->x, p->z,    p->y != 0 ? p->y : 1.25,
+          p->r, nullptr, p->type == PropType::Turret ? MarkedKind::Turret : MarkedKind::Beacon};
+  if (o.kind == TargetRef::Kind::Missile)
+    if (const Missile* m = findMissile(g, o.id))
+      return Marked{m->x, m->z, m->y, m->r, nullptr, MarkedKind::Missile};
   return std::nullopt;
 }
 
@@ -47,13 +54,22 @@ std::string statusLine(const Game& g, const Marked& m) {
     case Weapon::Cannon:
       return "CANNON • ON TARGET";
     case Weapon::Laser:
-      return "LASER • ON TARGET";
+      return m.kind == MarkedKind::Missile ? "LASER • AUTO TRACK" : "LASER • ON TARGET";
     case Weapon::Rocket:
       break;
   }
   if (lock.progress < 1)
     return "ACQUIRING LOCK " + numberText(roundHalfUp(lock.progress * 100)) + "%";
-  return m.turret ? "TURRET LOCKED" : "TARGET LOCKED";
+  switch (m.kind) {
+    case MarkedKind::Turret:
+      return "TURRET LOCKED";
+    case MarkedKind::Missile:
+      return "MISSILE LOCKED • ROCKET";
+    case MarkedKind::Vehicle:
+    case MarkedKind::Beacon:
+      break;
+  }
+  return "TARGET LOCKED";
 }
 
 void brackets(DrawList& d, const LockMarker& m) {
@@ -118,8 +134,9 @@ void drawReadouts(Game& g, const ScreenPoint& sight) {
       text(d, g.sector.rockets.notice, x, y, 11, TextAlign::Center, hex(0xffcf86));
     }
   }
+  // Nothing to time against what flies.
   const auto m = lockTarget(g);
-  if (!m || g.sector.weapon == Weapon::Laser) return;
+  if (!m || g.sector.weapon == Weapon::Laser || m->kind == MarkedKind::Missile) return;
   const Player& p = g.sector.p;
   const double dist = math::hypot(m->x - p.x, m->z - p.z);
   const bool rocket = g.sector.weapon == Weapon::Rocket;

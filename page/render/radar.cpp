@@ -114,6 +114,23 @@ void drawProp(Game& g, const RadarLayout& r, const Prop& o) {
   if (lock) g.frame.combat.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
 }
 
+// A square with a line along its flight, turned into the player's frame.
+void drawMissile(Game& g, const RadarLayout& r, const Missile& m) {
+  const auto at = place(g, r, m.x, m.z);
+  if (!at) return;
+  DrawList& d = g.frame.combat;
+  const bool lock = locked(g, missileTarget(m.id));
+  const double c = math::cos(g.sector.p.a), sn = math::sin(g.sector.p.a);
+  const double right = m.dx * c - m.dz * sn, ahead = m.dx * sn + m.dz * c;
+  d.strokeStyle(lock ? LOCKED_INK : hex(0xff9363));
+  square(d, *at, 6);
+  d.beginPath();
+  d.moveTo(at->x, at->y);
+  d.lineTo(at->x + 5 * right, at->y - 5 * ahead);
+  d.stroke();
+  if (lock) d.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+}
+
 void drawDisc(Game& g, const RadarLayout& r) {
   DrawList& d = g.frame.combat;
   const double R = r.radius;
@@ -196,6 +213,7 @@ void drawRadar(Game& g) {
   d.lineWidth(1.4);
   for (const Foe& f : g.sector.foes) drawVehicle(g, r, f);
   for (const Prop& o : g.sector.props) drawProp(g, r, o);
+  for (const Missile& m : g.sector.missiles) drawMissile(g, r, m);
   drawOwnMarker(g, r);
   text(d, "RADAR 170 m", r.cx, r.cy + r.radius + 12, 9, TextAlign::Center, hex(0x91ffa1));
   d.restore();

@@ -19,6 +19,7 @@ namespace game {
 namespace {
 constexpr double SCAN_REACH = 240;   // m
 constexpr double SCAN_HEIGHT = 1.6;  // m: ground objects are seen at this height
+constexpr const char* MISSILE_NAME = "GUIDED MISSILE";
 constexpr double PANE_HEIGHT = 103, MARGIN = 6;
 constexpr double GRAPH_TOP = 58, GRAPH_HEIGHT = 21;
 
@@ -123,6 +124,9 @@ std::optional<Scanned> scanObject(Game& g) {
   if (lockOn.kind == TargetRef::Kind::Prop)
     if (const Prop* o = findProp(g, lockOn.id))
       return Scanned{lockOn, propName(o->type), o->x, o->z, o->hp, false};
+  if (lockOn.kind == TargetRef::Kind::Missile)
+    if (const Missile* m = findMissile(g, lockOn.id))
+      return Scanned{lockOn, MISSILE_NAME, m->x, m->z, std::nullopt, false};
   std::optional<Scanned> best;
   double bestD = 0;
   const auto consider = [&](Scanned s, double y, double r) {
@@ -142,6 +146,8 @@ std::optional<Scanned> scanObject(Game& g) {
               armoured ? std::optional<double>(o.hp) : std::nullopt, off},
              SCAN_HEIGHT, o.r > 0 ? o.r : 1);
   }
+  for (const Missile& m : g.sector.missiles)
+    consider({missileTarget(m.id), MISSILE_NAME, m.x, m.z, std::nullopt, false}, m.y, m.r);
   return best;
 }
 

@@ -23,16 +23,26 @@ constexpr double METRIC_PER_METRE = .0001, MANUAL_METRIC_PER_METRE = .00001;
 constexpr double LOCK_REPEAT = 1.5;                     // s between beeps of a held lock
 constexpr double THREAT_FAST = .38, THREAT_SLOW = .73;  // s between warnings
 constexpr double THREAT_URGENT = .75;                   // aim above which the warning hurries
-
-// The height an object is seen at: its own, else 1.6 m over the ground plane.
-double centreHeight(const Game& g, TargetRef o) {
-  if (o.kind == TargetRef::Kind::Prop)
-    if (const Prop* p = findProp(g, o.id); p && p->y != 0) return p->y;
-  return MUZZLE_HEIGHT;
-}
+constexpr double AIR_LOCK_RELEASE_ANGLE = PI / 10;  // rad off the aim that loses a held air lock
+constexpr double AIR_SIGHT_SLACK = 12;              // px: least sight radius on a flying object
 
 bool onScreen(const Game& g, const ScreenPoint& s) {
   return s.x >= 0 && s.x <= g.page.W && s.y >= 0 && s.y <= g.page.H;
+}
+
+// A flying object the cannon's sight covers: under the hand-steered sight by
+// its picture, else by its bearing.
+bool cannonCoversAir(Game& g, const AimCandidate& o, double d, double err) {
+  if (manualAimOn(g)) {
+    const Vec3 c = camera(g, o.x, centreHeight(o), o.z);
+    if (!(c.z > NEAR_PLANE)) return false;
+    const ScreenPoint at = project(g, c), sight = manualSightPosition(g);
+    const double reach = std::max(AIR_SIGHT_SLACK, o.r * focal(g) / c.z);
+    if (!(math::hypot(at.x - sight.x, at.y - sight.y) < reach)) return false;
+  } else if (!(err < aimAngle(g, o, d))) {
+    return false;
+  }
+  return aimVisible(g, o);
 }
 
 // How good a pick an eligible candidate is (smaller is better); nothing when it
@@ -40,20 +50,21 @@ bool onScreen(const Game& g, const ScreenPoint& s) {
 std::optional<double> pickMetric(Game& g, const AimCandidate& o) {
   const Player& p = g.sector.p;
   const double d = math::hypot(o.x - p.x, o.z - p.z);
+  const double err = std::fabs(wrap(math::atan2(o.x - p.x, o.z - p.z) - aimYaw(g)));
   if (g.sector.weapon == Weapon::Rocket) {
-    const auto track = rocketTrackPoint(g, o);
+    const auto track = trackPoint(g, o);
     if (!track) return std::nullopt;
     if (manualAimOn(g)) {
       const ScreenPoint sight = manualSightPosition(g);
       const double off = math::hypot(track->screen.x - sight.x, track->screen.y - sight.y);
       return off / std::max(1.0, focal(g)) + d * MANUAL_METRIC_PER_METRE;
     }
-  } else if (d >= aimRange(g, o) || !aimedGround(g, o.ref)) {
+  } else if (d >= aimRange(g, o)) {
+    return std::nullopt;
+  } else if (o.air ? !cannonCoversAir(g, o, d, err) : !aimedGround(g, o.ref)) {
     return std::nullopt;
   }
-  // The per-kind bonus joins with the flying kinds.
-  const double err = std::fabs(wrap(math::atan2(o.x - p.x, o.z - p.z) - aimYaw(g)));
-  return err + d * METRIC_PER_METRE;
+  return err + d * METRIC_PER_METRE - aimRow(o).lockBonus;
 }
 
 // The still-valid lock target, else the best eligible candidate.
@@ -101,22 +112,14 @@ void buildLock(Game& g, double dt, const AimCandidate& o) {
 }
 }  // namespace
 
-std::optional<AimCandidate> findCandidate(const Game& g, TargetRef o) {
-  if (o.kind == TargetRef::Kind::None) return std::nullopt;
-  for (const AimCandidate& c : aimCandidates(g))
-    if (c.ref == o) return c;
-  return std::nullopt;
-}
-
-double lockTime(const AimCandidate&) {
-  // Missiles (.65 s) and the raider (.8 s) bring their own times.
-  return 1.05;
+double lockTime(const AimCandidate& o) {
+  return aimRow(o).lockTime;
 }
 
 std::optional<TrackPoint> rocketTrackPoint(Game& g, const AimCandidate& o) {
   const Player& p = g.sector.p;
   const double eye = MUZZLE_HEIGHT + p.lift;
-  const double cy = centreHeight(g, o.ref);
+  const double cy = centreHeight(o);
   const double d = math::hypot(o.x - p.x, o.z - p.z);
   const double straight = math::hypot(d, cy - eye);
   if (straight < TRACK_NEAREST || straight > ROCKET_RANGE) return std::nullopt;
@@ -137,6 +140,35 @@ std::optional<TrackPoint> rocketTrackPoint(Game& g, const AimCandidate& o) {
   const Seg view{p.x, eye, p.z, point->x, point->y, point->z};
   if (firstFigure(g, view).kind != Blocker::None) return std::nullopt;
   return TrackPoint{*point, s};
+}
+
+std::optional<TrackPoint> airRocketTrackPoint(const Game& g, const AimCandidate& o) {
+  const Player& p = g.sector.p;
+  const double eye = MUZZLE_HEIGHT + p.lift;
+  const Vec3 centre{o.x, centreHeight(o), o.z};
+  const double straight = math::hypot(math::hypot(o.x - p.x, o.z - p.z), centre.y - eye);
+  if (straight < TRACK_NEAREST || straight > ROCKET_RANGE) return std::nullopt;
+  const Vec3 c = viewOf(g)(centre);
+  if (!(c.z > NEAR_PLANE)) return std::nullopt;
+  const ScreenPoint s = project(g, c);
+  if (!onScreen(g, s)) return std::nullopt;
+  if (g.sector.lock.target == o.ref) {
+    // A held lock no longer needs the reticle, only the bearing.
+    const double err = std::fabs(wrap(math::atan2(o.x - p.x, o.z - p.z) - aimYaw(g)));
+    if (err > AIR_LOCK_RELEASE_ANGLE) return std::nullopt;
+  } else {
+    const ScreenPoint sight = manualSightPosition(g);
+    const double off =
+        manualAimOn(g) ? math::hypot(s.x - sight.x, s.y - sight.y) : std::fabs(s.x - sight.x);
+    if (off > ROCKET_RETICLE_RADIUS) return std::nullopt;
+  }
+  const Seg view{p.x, eye, p.z, centre.x, centre.y, centre.z};
+  if (firstFigure(g, view).kind != Blocker::None) return std::nullopt;
+  return TrackPoint{centre, s};
+}
+
+std::optional<TrackPoint> trackPoint(Game& g, const AimCandidate& o) {
+  return o.air ? airRocketTrackPoint(g, o) : rocketTrackPoint(g, o);
 }
 
 void updateLock(Game& g, double dt) {

@@ -23,10 +23,14 @@ struct TrackPoint {
   Vec3 at;
   ScreenPoint screen;
 };
+// For a ground target: its exposed point inside the reticle, in clear view.
 std::optional<TrackPoint> rocketTrackPoint(Game& g, const AimCandidate& o);
+// For a flying object: its centre, inside the reticle until locked, then
+// within a tenth of a half turn of the aim.
+std::optional<TrackPoint> airRocketTrackPoint(const Game& g, const AimCandidate& o);
+// The one of the two that fits the candidate.
+std::optional<TrackPoint> trackPoint(Game& g, const AimCandidate& o);
 
-// The candidate by its reference, where it stands now; nothing once it is gone.
-std::optional<AimCandidate> findCandidate(const Game& g, TargetRef o);
 // Seconds a rocket lock on it takes.
 double lockTime(const AimCandidate& o);
 

@@ -22,7 +22,7 @@ std::optional<TrackPoint> lockedTrack(Game& g, TargetRef target) {
     return std::nullopt;
   const auto o = findCandidate(g, target);
   if (!o) return std::nullopt;
-  return rocketTrackPoint(g, *o);
+  return trackPoint(g, *o);
 }
 
 // Points the shot at `to`; a zero-length way keeps the old direction.

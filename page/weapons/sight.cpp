@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "weapons/aim_candidates.h"
 #include "weapons/cannon.h"
+#include "weapons/lock.h"
 #include "world/view.h"
 #include "world/worlds.h"
 
@@ -54,6 +55,14 @@ double assist(Game& g, Factor factor) {
   }
   return least;
 }
+// The row the rocket's automatic sight glides to: its lock's track point,
+// else the default sight's row, as for every other weapon.
+double autoSightRow(Game& g) {
+  if (g.sector.weapon == Weapon::Rocket && !manualAimOn(g))
+    if (const auto o = findCandidate(g, g.sector.lock.target))
+      if (const auto track = trackPoint(g, *o)) return track->screen.y;
+  return defaultSight(g).y;
+}
 }  // namespace
 
 double aimHalf(const Game& g) {
@@ -92,8 +101,10 @@ ScreenPoint manualSightPosition(const Game& g) {
 }
 
 ScreenPoint sightPosition(const Game& g) {
-  // A rocket locked on a flying object follows its track point first, once
-  // the sky holds such objects.
+  // A rocket locked on a flying object follows it, whoever steers the sight.
+  if (g.sector.weapon == Weapon::Rocket)
+    if (const auto o = findCandidate(g, g.sector.lock.target); o && o->air)
+      if (const auto track = airRocketTrackPoint(g, *o)) return track->screen;
   if (manualAimOn(g)) return manualSightPosition(g);
   const Sight& s = g.sector.sight;
   if (g.sector.weapon == Weapon::Rocket && s.autoSightY)
@@ -134,9 +145,7 @@ void updateSight(Game& g, double dt) {
   Sector& sec = g.sector;
   sec.zoomValue += (sec.zoomTarget - sec.zoomValue) * (1 - math::exp(-dt / ZOOM_TAU));
   if (std::fabs(sec.zoomTarget - sec.zoomValue) < SETTLED_ZOOM) sec.zoomValue = sec.zoomTarget;
-  // The rocket's automatic sight follows its lock's track point once the
-  // lock exists; until then every weapon's automatic row is the default one.
-  const double wanted = defaultSight(g).y;
+  const double wanted = autoSightRow(g);
   s.autoSightY = s.autoSightY ? *s.autoSightY + (wanted - *s.autoSightY) * e : wanted;
 }
 

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "../combat/combat_fixtures.h"
+#include "combat/missiles.h"
 #include "combat/shells.h"
 #include "weapons/rockets.h"
+#include "weapons/sight.h"
 
 namespace game {
 namespace {
@@ -125,6 +127,60 @@ TEST(Rockets, AGuidedRocketDestroysItsTargetWithTwoHitsWorth) {
   EXPECT_TRUE(g.sector.foes.empty());  // a patrol tank has 2 armour: one rocket
   EXPECT_EQ(g.run.score, reward);
   EXPECT_EQ(g.sector.lock.target.kind, TargetRef::Kind::None);
+}
+
+// A missile hanging in the air ahead, on its way to the tank.
+Missile missileAhead(double x, double z) {
+  Missile m;
+  m.id = 500;
+  m.x = x;
+  m.y = 3;
+  m.z = z;
+  m.dz = -1;
+  return m;
+}
+
+TEST(Lock, AMissileIsPreferredLocksFasterAndFallsToARocket) {
+  Game g = facingTank(Weapon::Rocket);
+  g.sector.missiles.push_back(missileAhead(0, 40));
+  EXPECT_NEAR(stepsToLock(g) * STEP, .65, STEP + 1e-9);
+  EXPECT_EQ(g.sector.lock.target, missileTarget(500));
+  ASSERT_TRUE(launchRocket(g));
+  for (int i = 0; i < 200 && !g.sector.missiles.empty(); ++i) {
+    tick(g);
+    updateShots(g, STEP, guideRocket);
+  }
+  EXPECT_TRUE(g.sector.missiles.empty());
+  EXPECT_EQ(g.run.score, INTERCEPT_POINTS);
+  EXPECT_EQ(g.sector.lock.target.kind, TargetRef::Kind::None);
+
+  Game cannon = facingTank(Weapon::Cannon);
+  cannon.sector.missiles.push_back(missileAhead(0, 40));
+  tick(cannon);
+  EXPECT_EQ(cannon.sector.lock.target, missileTarget(500));
+}
+
+TEST(Lock, AHeldAirLockFollowsTheBearingNotTheReticle) {
+  // Bearings from the tank, in radians, of a missile 50 m out.
+  struct Case {
+    double bearing;
+    bool heldLock, freshLock;
+  };
+  for (const Case c : {Case{0, true, true}, Case{.25, true, false}, Case{.4, false, false}}) {
+    Game g = facingTank(Weapon::Rocket);
+    g.sector.foes.clear();
+    g.sector.missiles.push_back(missileAhead(0, 50));
+    stepsToLock(g);
+    g.sector.missiles[0].x = 50 * std::sin(c.bearing);
+    g.sector.missiles[0].z = 50 * std::cos(c.bearing);
+    tick(g);
+    EXPECT_EQ(g.sector.lock.target == missileTarget(500), c.heldLock) << c.bearing;
+    // The sight rides on a held air lock; without one it stays at the centre.
+    EXPECT_EQ(sightPosition(g).x > g.page.W / 2 + 100, c.heldLock && c.bearing > 0) << c.bearing;
+    g.sector.lock = Lock{};
+    tick(g);
+    EXPECT_EQ(g.sector.lock.target == missileTarget(500), c.freshLock) << c.bearing;
+  }
 }
 
 TEST(Threat, BeepsFasterWhenTheAimIsAlmostDone) {
