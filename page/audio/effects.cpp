@@ -5,6 +5,7 @@
 
 #include "audio/engine.h"
 #include "audio/graph.h"
+#include "audio/music.h"
 #include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
@@ -234,6 +235,36 @@ void playWarp(AudioEngine& a) {
   start(a, noise, t);
   stop(a, noise, t + 5.05);
   releaseFrom(a, first, t + 5.2);
+}
+
+void playLanding(AudioEngine& a, int stage) {
+  const double t = audioNow(a);
+  switch (stage) {
+    case 0:
+      tone(a, 43, t, .38, .035, Wave::Triangle, a.master);
+      tone(a, 48, t + .42, .36, .027, Wave::Triangle, a.master);
+      break;
+    case 1:
+      tone(a, 57, t, .16, .04, Wave::Square, a.master);
+      tone(a, 62, t + .19, .18, .035, Wave::Triangle, a.master);
+      break;
+    default: {
+      const bool thud = stage == 2;
+      const NodeId first = a.nextNode;
+      const NodeId src = bufferSourceNode(a, a.noiseBuffer, false);
+      const NodeId f = filterNode(a, FilterType::Lowpass, thud ? 310 : 1300, 1);
+      const NodeId g = gainNode(a, thud ? .18 : .10);
+      setAt(a, g, AudioParam::Gain, thud ? .18 : .10, t);
+      exponentialTo(a, g, AudioParam::Gain, .001, t + .48);
+      connect(a, src, f);
+      connect(a, f, g);
+      connect(a, g, a.master);
+      startFor(a, src, t, .5);
+      releaseFrom(a, first, t + .6);
+      tone(a, thud ? 29 : 44, t, .45, .07, Wave::Triangle, a.master);
+      break;
+    }
+  }
 }
 
 }  // namespace game

@@ -24,5 +24,8 @@ void playEffect(Game& g, const EffectCue& cue);
 void playAlertTone(AudioEngine& a, const ToneCue& tone);
 // The five-second warp whoosh.
 void playWarp(AudioEngine& a);
+// One stage of the landing: two notes as the canopy opens (0), two as the
+// descent steadies (1), the thud of touchdown (2) and the clang of release (3).
+void playLanding(AudioEngine& a, int stage);
 
 }  // namespace game

@@ -25,6 +25,7 @@ void playCues(Game& g) {
   for (const EffectCue& e : c.effects) playEffect(g, e);
   for (const ToneCue& t : c.tones) playAlertTone(a, t);
   if (c.warp) playWarp(a);
+  if (c.landingStage >= 0) playLanding(a, c.landingStage);
   for (int clip : c.voices) startVoice(a, clip);
 }
 }  // namespace

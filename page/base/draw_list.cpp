@@ -45,6 +45,7 @@ int argCount(DrawOp op) {
     case DrawOp::FillText:
       return 4;
     case DrawOp::LinearGradient:
+    case DrawOp::DrawCanvas:
       return 5;
     case DrawOp::SetTransform:
     case DrawOp::BezierTo:
@@ -336,6 +337,15 @@ void DrawList::composite(std::string_view name) {
   const float id = intern(name);
   op(DrawOp::Composite);
   words_.push_back(id);
+}
+void DrawList::drawCanvas(std::string_view canvasId, double x, double y, double w, double h) {
+  const float id = intern(canvasId);
+  op(DrawOp::DrawCanvas);
+  words_.push_back(id);
+  arg(x);
+  arg(y);
+  arg(w);
+  arg(h);
 }
 
 }  // namespace game

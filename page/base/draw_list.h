@@ -63,6 +63,7 @@ enum class DrawOp : uint8_t {
   StrokeGradient,  // id
   FillGradient,    // id
   Composite,       // str (globalCompositeOperation)
+  DrawCanvas,      // str (another canvas's id) x y w h: its current pixels, scaled
   Count
 };
 
@@ -131,6 +132,8 @@ class DrawList {
   void strokeGradient(int id);
   void fillGradient(int id);
   void composite(std::string_view op);
+  // Copies what another canvas shows now into this rectangle.
+  void drawCanvas(std::string_view canvasId, double x, double y, double w, double h);
 
  private:
   // Every command but a batch's own goes through op(), which closes the batch.

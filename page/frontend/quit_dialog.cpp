@@ -63,11 +63,16 @@ Response closeQuitMission(Game& g, bool leave) {
   g.run.paused = quit.wasPaused;
   if (leave) {
     // A landing or warp in progress ends here; the menu records the score.
+    g.page.warp.reset();
     setClass(g.page.dom, "game", "warpMode", false);
     if (g.page.mode == Mode::Intro || g.page.mode == Mode::Warp) g.page.mode = Mode::Play;
     r.request = Request::LeaveMission;
     return r;
   }
+  // A running sequence resumes where it stood.
+  const double open = host::nowMs() - quit.openedAt;
+  if (g.page.mode == Mode::Intro) g.page.landing.start += open;
+  if (g.page.mode == Mode::Warp && g.page.warp) g.page.warp->start += open;
   showPauseState(g);
   host::blurFocus();
   return r;

@@ -53,6 +53,10 @@ void warpSound(Game& g) {
   if (audible(g)) g.page.audio.cues.warp = true;
 }
 
+void landingSound(Game& g, int stage) {
+  if (audible(g)) g.page.audio.cues.landingStage = stage;
+}
+
 void playVoice(Game& g, int clip) {
   std::vector<int>& cues = g.page.audio.cues.voices;
   if (audible(g) && clip >= 0 && clip < VOICE_CLIP_COUNT && cues.size() < MAX_CUES)

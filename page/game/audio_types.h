@@ -87,6 +87,7 @@ struct AudioCues {
   std::vector<ToneCue> tones;
   std::vector<int> voices;
   bool warp = false;
+  int landingStage = -1;  // a stage of the landing's sounds, 0 .. 3
 };
 
 // The continuous tank engine.
@@ -174,6 +175,8 @@ void specialTone(Game& g, bool located, double x, double z, const std::vector<do
 
 // The warp whoosh; not tied to the mode.
 void warpSound(Game& g);
+// A stage of the landing's sounds (0 .. 3); not tied to the mode.
+void landingSound(Game& g, int stage);
 
 // Voice clip `clip` (the catalogue of audio/voices.h), in any mode.
 void playVoice(Game& g, int clip);

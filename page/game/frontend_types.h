@@ -1,6 +1,6 @@
 // The console's own state besides the held controls (the quit dialog, the
-// fullscreen notice, the last gamepad reading) and the callsign gate's. Lives
-// as long as the page.
+// fullscreen notice, the last gamepad reading), the callsign gate's and the
+// landing and warp sequences'. Lives as long as the page.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/input_types.h"
+#include "game/world_types.h"
 
 namespace game {
 
@@ -34,6 +35,26 @@ struct Console {
 struct CommanderGate {
   bool open = false;
   std::string field;
+};
+
+// The landing sequence that opens every sector of a mission, timed on the
+// page clock so it runs while the simulation stands still.
+struct Landing {
+  double start = 0;     // page time (ms) it began; a quit dialog held open pushes it later
+  int spoken = -1;      // the last countdown phase whose voice has played
+  int soundStage = -1;  // the last landing sound stage played
+};
+
+// A flight through the warp tunnel to the sector a portal leads to; what the
+// tank carries goes along.
+struct WarpFlight {
+  double start = 0;  // page time (ms); a quit dialog held open pushes it later
+  WorldId dest = WorldId::Earth;
+  bool rare = false;  // to the Centauri sector, keeping the level number
+  int next = 0;       // 0-based level of the destination
+  double hp = 100, points = 0;
+  int ammo = 0;
+  bool arrived = false;  // the destination has been built
 };
 
 }  // namespace game

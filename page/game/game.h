@@ -54,15 +54,17 @@ struct Session {
   SlotRect radarSlot, scannerSlot;  // measured with the layout, not per frame
   std::string levelField = "1";     // the menu's level field as last typed or written
   bool scoreDialogOpen = false;
-  Console console;            // quit dialog, fullscreen notice, gamepad edges
-  CommanderGate gate;         // the callsign dialog
-  Ranking ranking;            // identity, score tables and the ranking state
-  Logo logo;                  // the menu logo's meshes and fly-in
-  AudioEngine audio;          // the audio graph's mirror, the mute switch, voices and music
-  DomMirror dom;              // every text, class, hidden and inert write goes through it
-  double last = 0;            // time stamp of the last animation frame (ms)
-  uint64_t frames = 0;        // animation frames drawn since start-up
-  uint64_t sectorsBuilt = 0;  // demo restarts, missions and sector advances alike
+  Console console;                 // quit dialog, fullscreen notice, gamepad edges
+  CommanderGate gate;              // the callsign dialog
+  Landing landing;                 // the running or last landing sequence
+  std::optional<WarpFlight> warp;  // while a warp is under way
+  Ranking ranking;                 // identity, score tables and the ranking state
+  Logo logo;                       // the menu logo's meshes and fly-in
+  AudioEngine audio;               // the audio graph's mirror, the mute switch, voices and music
+  DomMirror dom;                   // every text, class, hidden and inert write goes through it
+  double last = 0;                 // time stamp of the last animation frame (ms)
+  uint64_t frames = 0;             // animation frames drawn since start-up
+  uint64_t sectorsBuilt = 0;       // demo restarts, missions and sector advances alike
 };
 
 // Lives for one run, from the first sector to the end of the mission.
@@ -135,6 +137,7 @@ struct Frame {
   DrawList combat;
   DrawList logo;           // the menu logo, drawn while it moves or its layout changed
   DrawList commanderGrid;  // the callsign gate's backdrop, while the gate shows
+  DrawList intro;          // the landing or warp sequence over the combat view
   View view;
 };
 

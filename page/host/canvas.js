@@ -13,7 +13,7 @@
     'BeginPath', 'MoveTo', 'LineTo', 'QuadTo', 'BezierTo', 'Arc', 'Ellipse', 'Rect',
     'ClosePath', 'Stroke', 'Fill', 'Clip', 'FillRect', 'StrokeRect', 'ClearRect', 'FillText',
     'LinearGradient', 'RadialGradient', 'GradientStop', 'StrokeGradient', 'FillGradient',
-    'Composite',
+    'Composite', 'DrawCanvas',
   ];
 
   const CAPS = ['butt', 'round', 'square'];
@@ -96,6 +96,11 @@
     StrokeGradient(r, w, i) { const g = r.gradients[w[i]]; if (g) r.ctx.strokeStyle = g; return 1; },
     FillGradient(r, w, i) { const g = r.gradients[w[i]]; if (g) r.ctx.fillStyle = g; return 1; },
     Composite(r, w, i) { r.ctx.globalCompositeOperation = r.str(w[i]); return 1; },
+    DrawCanvas(r, w, i) {
+      const src = r.canvas(r.str(w[i]));
+      if (src && src.width > 0 && src.height > 0) r.ctx.drawImage(src, w[i + 1], w[i + 2], w[i + 3], w[i + 4]);
+      return 5;
+    },
   };
 
   // Indexed by opcode; a missing handler here is a programming error caught at load.
@@ -117,10 +122,12 @@
 
   // Replays words (Float32Array) with the string table bytes (Uint8Array) on ctx.
   // Returns the number of commands run; stops at the first unknown opcode.
-  function replay(ctx, words, stringBytes) {
+  // canvasById finds the source of a DrawCanvas command (null: none).
+  function replay(ctx, words, stringBytes, canvasById = () => null) {
     const strings = decodeStrings(stringBytes);
     const r = {
       ctx,
+      canvas: canvasById,
       depth: 0,
       gradients: [],
       str: (k) => (strings[k] !== undefined ? strings[k] : ''),
@@ -160,7 +167,7 @@
     return {
       drawCanvas(id, words, stringBytes) {
         const ctx = contextFor(id);
-        return ctx ? replay(ctx, words, stringBytes) : 0;
+        return ctx ? replay(ctx, words, stringBytes, canvasById) : 0;
       },
       // Assigning a size clears the canvas and its state, so only do it on a change.
       setCanvasBacking(id, width, height) {

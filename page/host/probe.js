@@ -22,6 +22,7 @@
       // Under the given callsign, else the current one, else "PROBE".
       launch: (level, callsign) => (callsign === undefined ? query('launch', level) : query('launch', level, callsign)),
       creditKill: () => query('creditKill'),
+      clearSector: () => query('clearSector'),
       destroyPlayer: () => query('destroyPlayer'),
       faceTarget: (index) => query('faceTarget', index),
       // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.

@@ -32,6 +32,7 @@
 #include "render/logo.h"
 #include "shell/campaign.h"
 #include "shell/sector.h"
+#include "shell/sequences.h"
 #include "weapons/cannon.h"
 #include "weapons/lock.h"
 #include "weapons/rockets.h"
@@ -44,14 +45,6 @@ namespace {
 constexpr double MAX_SCALE = 3;
 constexpr double SHAKE_DECAY = 3.1;
 constexpr double LASER_HEAT_DECAY = 19;
-
-void submitCombatView(Game& g) {
-  DrawList& list = g.frame.combat;
-  list.clear();
-  renderCombat(g);
-  host::drawCanvas("c", list.words().data(), list.words().size(), list.strings().data(),
-                   list.strings().size());
-}
 
 void decay(double& value, double amount) {
   value = std::fmax(0, value - amount);
@@ -89,12 +82,14 @@ void signalCovers(Game& g, double) {
   g.sector.coverAlert = updateCoverSignals(g);
 }
 
-// The sector after a cleared one. In play the landing sequence belongs here
-// (mode "intro", then the landing); until it exists play goes straight on.
+// The sector after a cleared one. A mission lands there (out of play while it
+// is built); the demo goes straight on.
 void enterNextSector(Game& g, const Handover& h) {
+  const bool mission = g.page.mode == Mode::Play;
+  if (mission) g.page.mode = Mode::Intro;
   makeWorld(g);
   arriveInSector(g, h);
-  if (g.page.mode == Mode::Play) playVoice(g, missionVoiceIndex(g.sector.terrain.world.id));
+  if (mission) startLevelIntro(g);
 }
 
 void advanceWhenClear(Game& g, double dt) {
@@ -203,12 +198,24 @@ double frameStep(double t, double last) {
   return std::fmin(MAX_FRAME_STEP, gap);
 }
 
+void submitCombatView(Game& g) {
+  DrawList& list = g.frame.combat;
+  list.clear();
+  renderCombat(g);
+  host::drawCanvas("c", list.words().data(), list.words().size(), list.strings().data(),
+                   list.strings().size());
+}
+
 void frame(Game& g, double t) {
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
   pollPage(g, t);
   advance(g, dt);
   submitCombatView(g);
+  // The sequences stand still, undrawn, while the quit dialog is open.
+  const bool dialog = g.page.console.quit.open;
+  if (g.page.mode == Mode::Intro && !dialog && std::isfinite(t)) introFrame(g, t);
+  if (g.page.mode == Mode::Warp && !dialog && std::isfinite(t)) warpFrame(g, t);
   if (g.page.mode == Mode::Demo) drawLogoFrame(g, t);
   drawCommander(g, t);
   updateSound(g);
@@ -281,9 +288,7 @@ bool launchMission(Game& g, int start, bool newCampaign) {
   setClass(g.page.dom, "game", "introMode", false);
   setClass(g.page.dom, "game", "warpMode", false);
   setHidden(g.page.dom, "menu", true);
-  // The landing sequence starts here; until it exists play begins at once.
-  g.page.mode = Mode::Play;
-  clearFireInput(g);
+  startLevelIntro(g);
   return true;
 }
 

@@ -15,6 +15,8 @@ void resize(Game& g);
 double frameStep(double t, double last);
 // One animation frame at page time t (ms): the page's inputs, advance, drawing.
 void frame(Game& g, double t);
+// Draws the combat view and hands it to its canvas.
+void submitCombatView(Game& g);
 // The simulation's share of a frame by mode: the demo pilot and its restarts in
 // the demo, one step in play unless paused, dead or behind the score dialog.
 void advance(Game& g, double dt);
@@ -25,7 +27,7 @@ void reset(Game& g, double start);
 // level, restarts the logo's fly-in. Refused during a warp.
 void showMenu(Game& g);
 // Starts a mission at this 0-based sector for the confirmed commander (a new
-// campaign seed first when asked): the menu goes and play begins. Refused
+// campaign seed first when asked): the menu goes and the landing begins. Refused
 // while the callsign gate is open or without a valid callsign.
 bool launchMission(Game& g, int start, bool newCampaign = false);
 int randomSector(Game& g);

@@ -17,6 +17,7 @@
 #include "shell/loop.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
+#include "shell/sequences.h"
 #include "weapons/aim_candidates.h"
 #include "world/worlds.h"
 
@@ -104,7 +105,9 @@ const Query QUERIES[] = {
      }},
     // Starts a mission at this sector index as the gate's PLAY LOCAL would for
     // a commander already known: under the given callsign, else the current
-    // one, else "PROBE" (kept in memory only). Answers with the state after it.
+    // one, else "PROBE" (kept in memory only). The landing is skipped, as if
+    // its last frame had come: tests of play start in play. Answers with the
+    // state after it.
     {"launch", 1, 2,
      [](Game& g, const json& args) -> std::optional<std::string> {
        const auto level = levelOf(args[0]);
@@ -116,6 +119,21 @@ const Query QUERIES[] = {
          g.page.ranking.callsign = "PROBE";
        }
        if (!launchMission(g, *level)) return std::nullopt;
+       endLanding(g);
+       return probeState(g);
+     }},
+    // Every enemy of the sector is gone at once, as if destroyed without
+    // points: the sector then counts as clear. Null outside play.
+    {"clearSector", 0, 0,
+     [](Game& g, const json&) -> std::optional<std::string> {
+       if (g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
+       g.sector.foes.clear();
+       g.sector.reserve = 0;
+       g.sector.missiles.clear();
+       std::erase_if(g.sector.props, [](const Prop& o) {
+         return o.type == PropType::Turret || o.type == PropType::Target;
+       });
+       g.sector.lock = Lock{};
        return probeState(g);
      }},
     // The nearest enemy vehicle is destroyed as a player's hit would destroy

@@ -123,7 +123,7 @@ TEST(SectorFlow, ASectorClearForMoreThanThreeSecondsLeadsToTheNext) {
   EXPECT_EQ(g.sector.p.a, 0);
   EXPECT_EQ(g.sector.intermission, 0);
   EXPECT_FALSE(g.sector.foes.empty());
-  EXPECT_EQ(g.page.mode, Mode::Play);
+  EXPECT_EQ(g.page.mode, Mode::Intro) << "the next sector opens with its landing";
   EXPECT_FALSE(g.run.dead);
 }
 

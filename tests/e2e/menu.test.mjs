@@ -61,8 +61,9 @@ describe('a mission through the front door', () => {
       const startedAt = Date.now();
       await page.keyboard.press('Enter');
 
+      assert.equal((await state(page)).mode, 'intro', 'the landing comes first');
+      await page.waitForFunction(() => window.gameProbe.state().mode === 'play', null, { timeout: 15000 });
       const launched = await state(page);
-      assert.equal(launched.mode, 'play');
       assert.equal(launched.level, 11);
       assert.equal(launched.rankOnline, false, 'Enter chose PLAY LOCAL');
       assert.equal(await page.isVisible('#commanderGate'), false);

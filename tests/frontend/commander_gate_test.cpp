@@ -93,7 +93,7 @@ TEST_F(Gate, StartMissionWaitsForTheGateAndPlayLocalLaunchesTheChosenLevel) {
   EXPECT_FALSE(g.page.gate.open);
   EXPECT_TRUE(element("commanderGate").hidden);
   EXPECT_FALSE(element("menu").inert);
-  EXPECT_EQ(g.page.mode, Mode::Play);
+  EXPECT_EQ(g.page.mode, Mode::Intro) << "the landing begins";
   EXPECT_EQ(g.run.level, 249);
   EXPECT_EQ(g.run.runStart, 249);
   EXPECT_EQ(g.run.runCommander, "DELTA");
@@ -111,7 +111,7 @@ TEST_F(Gate, NewGameStartsAtTheFirstSectorOfANewCampaignDrawnAtLaunch) {
   EXPECT_EQ(g.page.campaignSeed, seed) << "the seed stays until the mission launches";
   input("callsign", "ECHOES");
   click("commanderConfirm");
-  EXPECT_EQ(g.page.mode, Mode::Play);
+  EXPECT_EQ(g.page.mode, Mode::Intro);
   EXPECT_EQ(g.run.level, 0);
   EXPECT_NE(g.page.campaignSeed, seed);
   EXPECT_TRUE(g.run.runOnline);
@@ -135,7 +135,7 @@ TEST_F(Gate, AMissionKeepsTheIdentityItLaunchedWith) {
   click("startMission");
   input("callsign", "GOLFER");
   click("commanderConfirm");
-  ASSERT_EQ(g.page.mode, Mode::Play);
+  ASSERT_EQ(g.page.mode, Mode::Intro);
   g.page.ranking.callsign = "HOTEL";
   g.page.ranking.rankOnline = false;
   EXPECT_EQ(g.run.runCommander, "GOLFER");
@@ -152,7 +152,7 @@ TEST_F(Gate, LaunchIsRefusedWhileTheGateIsOpenOrWithoutAValidCallsign) {
   EXPECT_EQ(g.page.mode, Mode::Demo);
   input("callsign", "INDIA");
   click("commanderLocal");
-  EXPECT_EQ(g.page.mode, Mode::Play);
+  EXPECT_EQ(g.page.mode, Mode::Intro);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "shell/events.h"
 #include "shell/loop.h"
+#include "shell/sequences.h"
 
 namespace game {
 namespace {
@@ -29,6 +30,7 @@ class Controls : public ::testing::Test {
     startUp(g, 99);
     g.page.ranking.callsign = "TESTER";  // as if confirmed in the callsign gate
     launchMission(g, 0);
+    endLanding(g);  // straight into play
   }
   bool send(const std::string& type, const std::string& target, const std::string& key = "",
             int flags = 0, double x = 0, double y = 0) {
@@ -69,6 +71,7 @@ TEST_F(Controls, HeldKeysAreRecordedOnlyInLivePlayAndReleasedInEveryMode) {
   };
   for (const Case& c : table) {
     launchMission(g, 0);
+    endLanding(g);  // straight into play
     c.setUp(g);
     key("w");
     key("arrowleft");
@@ -81,6 +84,7 @@ TEST_F(Controls, HeldKeysAreRecordedOnlyInLivePlayAndReleasedInEveryMode) {
   }
   // Keys typed into a field are the field's.
   launchMission(g, 0);
+  endLanding(g);  // straight into play
   send("keydown", "levelInput", "w", EVENT_EDITABLE_TARGET);
   EXPECT_TRUE(g.input.keys.empty());
 }
@@ -229,11 +233,13 @@ TEST_F(Controls, QuitKeysActOncePerPressAndYesLeavesForTheMenu) {
 
   // Clicks work the same way; a dead player gets no dialog.
   launchMission(g, 0);
+  endLanding(g);  // straight into play
   send("click", "reset");
   ASSERT_TRUE(g.page.console.quit.open);
   send("click", "quitYes");
   EXPECT_EQ(g.page.mode, Mode::Demo);
   launchMission(g, 0);
+  endLanding(g);  // straight into play
   g.run.dead = true;
   key("escape");
   EXPECT_FALSE(g.page.console.quit.open);
@@ -325,6 +331,7 @@ TEST_F(Controls, LosingFocusReleasesEverythingAndPausesTheMission) {
   const Case table[] = {{"blur", 0}, {"visibilitychange", EVENT_DOCUMENT_HIDDEN}};
   for (const Case& c : table) {
     launchMission(g, 0);
+    endLanding(g);  // straight into play
     key("w");
     send("pointerdown", "leftStick", "", pointerFlags(PointerType::Touch, 0, 5), 40, 20);
     ASSERT_NE(g.input.sticks[0], 0);

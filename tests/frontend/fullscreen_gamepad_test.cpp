@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "shell/events.h"
 #include "shell/loop.h"
+#include "shell/sequences.h"
 
 namespace game {
 namespace {
@@ -120,6 +121,7 @@ TEST(Gamepad, TriggerFiresOncePerPullAndTheSticksDrive) {
   startUp(g, 5);
   g.page.ranking.callsign = "TESTER";  // as if confirmed in the callsign gate
   launchMission(g, 0);
+  endLanding(g);  // straight into play
   const auto shots = [&] { return g.sector.shots.size(); };
   applyPad(g, pad(-1, -1, 1));
   EXPECT_EQ(shots(), 1u);

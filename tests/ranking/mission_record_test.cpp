@@ -14,6 +14,7 @@
 #include "ranking/records.h"
 #include "shell/events.h"
 #include "shell/loop.h"
+#include "shell/sequences.h"
 
 namespace game {
 namespace {
@@ -37,6 +38,7 @@ struct Page {
     click("startMission");
     input("callsign", callsign);
     click(button);
+    endLanding(*g);  // the landing's last frame: play begins
   }
   // The quit dialog's way out: Esc, then Y.
   void leave() {
