@@ -104,6 +104,7 @@ struct Sector {
   std::vector<Star> stars;
   std::array<std::vector<double>, 3> ridges;
   std::vector<SkyBody> planets;
+  SkyTransients sky;
 
   // Vehicles in reserve.
   int sectorTotal = 0, reserve = 0;

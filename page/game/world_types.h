@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,27 @@ struct CoverSignal {
 struct MessageLine {
   std::string text;
   double until = 0;
+};
+
+// A shooting star or a comet crossing the sky, timed on the simulation clock.
+struct SkyTransient {
+  double a = 0, y = 0;  // azimuth and height (fraction of the view's height)
+  int dir = 1;          // drifts right (+1) or left (-1)
+  double born = 0, end = 0;
+};
+
+// Where the last meteor struck, for the ground rings of its shock wave.
+struct MeteorShock {
+  double x = 0, z = 0, born = 0;
+};
+
+// The sky's passing sights: the current streak and comet and when the next
+// are due. Drawn from the play-time source, so they never touch a sector's
+// layout.
+struct SkyTransients {
+  std::optional<SkyTransient> streak, comet;
+  double nextStreak = 0, nextComet = 0;
+  std::optional<MeteorShock> shock;
 };
 
 }  // namespace game

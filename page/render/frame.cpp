@@ -8,13 +8,16 @@
 #include "render/effects.h"
 #include "render/ground_drawing.h"
 #include "render/hud.h"
+#include "render/lines.h"
 #include "render/objects.h"
 #include "render/overlays.h"
 #include "render/radar.h"
 #include "render/scanner.h"
 #include "render/screen.h"
 #include "render/shots.h"
+#include "render/sky.h"
 #include "render/terrain_grid.h"
+#include "render/weather_fx.h"
 #include "world/view.h"
 #include "world/worlds.h"
 
@@ -31,14 +34,35 @@ double distanceToPlayer(const Game& g, double x, double z) {
   return math::hypot(x - g.sector.p.x, z - g.sector.p.z);
 }
 
-// Sky, ground and the horizon line.
+// The sky and the ground below the horizon.
 void drawBackdrop(Game& g) {
   DrawList& d = g.frame.combat;
   const double horizon = g.page.H * HORIZON_ROW;
   fillScreen(g, skyInk(g));
   d.fillStyle(groundInk(g));
   d.fillRect(0, horizon, g.page.W, g.page.H - horizon);
-  screenPolyline(d, {{0, horizon}, {g.page.W, horizon}}, hex(0x227139));
+}
+
+void drawHorizon(Game& g) {
+  const double horizon = g.page.H * HORIZON_ROW;
+  screenPolyline(g.frame.combat, {{0, horizon}, {g.page.W, horizon}}, hex(0x227139));
+}
+
+void drawSkyWeather(Game& g) {
+  planetSkyFX(g.frame.combat, g.sector.terrain.world, g.page.W, g.page.H, g.page.H * HORIZON_ROW,
+              viewOf(g).heading, g.run.clock);
+}
+
+void drawGroundWeather(Game& g) {
+  const SegmentPainter onGround = [&g](const Vec3& a, const Vec3& b, Color c, double width) {
+    line3(g, a, b, c, width);
+  };
+  planetGroundFX(onGround, g.sector.terrain.world, g.sector.p.x, g.sector.p.z, g.run.clock);
+}
+
+void drawAirWeather(Game& g) {
+  planetAirFX(g.frame.combat, g.sector.terrain.world, g.page.W, g.page.H, g.page.H * HORIZON_ROW,
+              viewOf(g).heading, g.run.clock);
 }
 
 void drawGround(Game& g) {
@@ -73,18 +97,27 @@ struct Layer {
 };
 
 // Back to front. A new kind of thing on the view adds one row in its place:
-// the sky's later layers (stars, bodies, transients, weather, ridges) before
-// the ground; ground weather after it; hazards, devices and craft between the
-// objects and the shots; air weather, the cockpit, reticle, lock and optics
-// after the effects; radar, scanner, panels and messages before the flash.
+// hazards, devices and craft between the objects and the shots; the cockpit,
+// reticle, lock and optics after the air; radar, scanner, panels and messages
+// before the flash.
 constexpr Layer LAYERS[] = {
     {"backdrop", drawBackdrop},
+    {"gas bands", drawGasBands},
+    {"stars", drawStars},
+    {"constellations", drawConstellations},
+    {"sky bodies", drawPlanets},
+    {"sky transients", drawSkyTransients},
+    {"sky weather", drawSkyWeather},
+    {"ridges", drawRidges},
+    {"horizon", drawHorizon},
     {"ground", drawGround},
+    {"ground weather", drawGroundWeather},
     {"ground marks", drawGroundMarks},
     {"objects", drawObjects},
     {"shots", drawShots},
     {"missiles", drawMissiles},
     {"effects", drawEffects},
+    {"air weather", drawAirWeather},
     {"cockpit frame", drawCockpitFrame},
     {"tracks", drawPlayerTracks},
     {"aiming band", drawAimBand},

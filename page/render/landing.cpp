@@ -9,8 +9,11 @@
 #include "base/numeric.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "render/sky.h"
 #include "render/text.h"
+#include "render/weather_fx.h"
 #include "world/models.h"
+#include "world/weather.h"
 #include "world/worlds.h"
 
 namespace game {
@@ -187,12 +190,12 @@ void drawSkyBodies(Game& g, DrawList& d, const Camera& cam, double W, double H, 
     d.fillStyle(rgba(135, 255, 162, .65 * s.brightness));
     d.fillRect(p.x, p.y, 1 + s.brightness, 1 + s.brightness);
   }
-  // The bodies stay above the horizon; their shading comes with the sky's own drawing.
   d.save();
   d.beginPath();
   d.rect(0, 0, W, std::max(0.0, horizon));
   d.clip();
-  for (const SkyBody& b : g.sector.planets) {
+  for (std::size_t i = 0; i < g.sector.planets.size(); ++i) {
+    const SkyBody& b = g.sector.planets[i];
     const Vec3 dir{math::sin(b.a) * math::cos(b.y), math::sin(b.y),
                    math::cos(b.a) * math::cos(b.y)};
     const Vec3 v = cam.view(cam.eye + dir * b.distance);
@@ -200,19 +203,11 @@ void drawSkyBodies(Game& g, DrawList& d, const Camera& cam, double W, double H, 
     const ScreenPoint p = cam.screen(v);
     const double r = b.r * H;
     if (p.x < -3 * r || p.x > W + 3 * r) continue;
-    d.fillStyle(hex(0x03100a));
-    d.strokeStyle(b.color);
-    d.lineWidth(1.2);
-    d.beginPath();
-    d.arc(p.x, p.y, r, 0, TAU);
-    d.fill();
-    d.stroke();
-    if (b.moon) {
-      d.beginPath();
-      d.arc(p.x + 2.35 * r, p.y - .85 * r, .27 * r, 0, TAU);
-      d.fill();
-      d.stroke();
-    }
+    const int index = static_cast<int>(i);
+    celestialDisc(d, p.x, p.y, r, b, index, false, g.page.campaignSeed, g.run.level);
+    if (b.moon)
+      celestialDisc(d, p.x + 2.35 * r, p.y - .85 * r, .27 * r, b, index + 9, true,
+                    g.page.campaignSeed, g.run.level);
   }
   d.restore();
 }
@@ -274,7 +269,17 @@ void drawBackdrop(Game& g, const Take& s, DrawList& d, double W, double H) {
     d.fillRect(0, std::max(0.0, horizon), W, H - std::max(0.0, horizon));
   }
   drawSkyBodies(g, d, s.cam, W, H, horizon);
-  drawGround(g, Pen{d, s.cam});
+  const World& world = g.sector.terrain.world;
+  const double heading = math::atan2(s.cam.fwd.x, s.cam.fwd.z);
+  const double weatherTime = g.run.clock + s.age;
+  planetSkyFX(d, world, W, H, horizon, heading, weatherTime);
+  const Pen pen{d, s.cam};
+  drawGround(g, pen);
+  const SegmentPainter onGround = [&pen](const Vec3& a, const Vec3& b, Color c, double width) {
+    stroked(pen.d, c, width, [&] { pen.line(a, b); });
+  };
+  planetGroundFX(onGround, world, 0, 0, weatherTime);
+  planetAirFX(d, world, W, H, horizon, heading, weatherTime);
 }
 
 void drawParachute(const Pen& pen, Vec3 o, double release) {
@@ -500,11 +505,14 @@ void drawCaptions(Game& g, DrawList& d, const Take& s, double W, double H) {
   text(d, dropStatus(s.age, s.pose.release), .98 * W - 8, row + F + 5, small, TextAlign::Right,
        ink);
   if (s.external) {
-    // The world's weather names itself here once the weather has its labels.
-    const bool zone = !world.zone.empty();
-    text(d, zone ? world.zone : "SURFACE APPROACH", W / 2, .94 * H,
-         std::max(10.0, std::min(14.0, .021 * W)), TextAlign::Center,
-         zone ? world.featureColor : hex(0x91ffa1));
+    const double size = std::max(10.0, std::min(14.0, .021 * W));
+    if (const PlanetFx* fx = planetFx(world.id)) {
+      text(d, fx->label, W / 2, .94 * H, size, TextAlign::Center, fx->color);
+    } else {
+      const bool zone = !world.zone.empty();
+      text(d, zone ? world.zone : "SURFACE APPROACH", W / 2, .94 * H, size, TextAlign::Center,
+           zone ? world.featureColor : hex(0x91ffa1));
+    }
   }
 }
 

@@ -37,6 +37,7 @@
 #include "weapons/lock.h"
 #include "weapons/rockets.h"
 #include "weapons/sight.h"
+#include "world/celestial.h"
 #include "world/cover.h"
 
 namespace game {
@@ -109,6 +110,7 @@ struct Step {
 // clang-format off
 constexpr Step STEPS[] = {
     {"sight", updateSight},
+    {"sky transients", updateCelestial},
     {"clock", advanceClock},
     {"weapon timers", coolWeapons},
     {"reinforcements", bringReinforcements},

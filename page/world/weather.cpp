@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/host.h"
 #include "base/math.h"
 #include "game/game.h"
 
@@ -18,8 +19,59 @@ double squared(double x) {
 }
 }  // namespace
 
+const PlanetFx* planetFx(WorldId world) {
+  static constexpr PlanetFx TITAN{"METHANE HAZE", hex(0xd9b477), 190, 138, 69};
+  static constexpr PlanetFx CENTAURI{"TRIPLE STAR SYSTEM • PROXIMA B", hex(0xe0adff), 181, 127,
+                                     245};
+  static constexpr PlanetFx MERCURY{"SOLAR RADIATION", hex(0xd8ebad), 211, 235, 173};
+  static constexpr PlanetFx VENUS{"ACID CLOUDS", hex(0xc6de76), 174, 204, 82};
+  static constexpr PlanetFx EARTH{"VARIABLE WEATHER", hex(0x99dcb5), 131, 205, 177};
+  static constexpr PlanetFx MARS{"DUST WIND", hex(0xdcad75), 207, 151, 87};
+  static constexpr PlanetFx JUPITER{"GAS STORMS", hex(0xc7cd93), 183, 201, 133};
+  static constexpr PlanetFx SATURN{"RING PLANE", hex(0xb8e4ae), 175, 218, 163};
+  static constexpr PlanetFx URANUS{"AURORA AND ICE CRYSTALS", hex(0x8ee8dd), 122, 221, 214};
+  static constexpr PlanetFx NEPTUNE{"HYPERWIND / STORM", hex(0x8ac5e8), 104, 174, 225};
+  switch (world) {
+    case WorldId::Titan:
+      return &TITAN;
+    case WorldId::Centauri:
+      return &CENTAURI;
+    case WorldId::Mercury:
+      return &MERCURY;
+    case WorldId::Venus:
+      return &VENUS;
+    case WorldId::Earth:
+      return &EARTH;
+    case WorldId::Mars:
+      return &MARS;
+    case WorldId::Jupiter:
+      return &JUPITER;
+    case WorldId::Saturn:
+      return &SATURN;
+    case WorldId::Uranus:
+      return &URANUS;
+    case WorldId::Neptune:
+      return &NEPTUNE;
+    default:
+      return nullptr;
+  }
+}
+
+Color fxInk(const PlanetFx& fx, double alpha) {
+  return rgba(fx.r, fx.g, fx.b, alpha);
+}
+
+double fxFrac(double x) {
+  return x - std::floor(x);
+}
+
+double fxRnd(double i) {
+  return fxFrac(math::sin(127.1 * i + 311.7) * 43758.5453);
+}
+
 double planetWeatherTime(const Game& g) {
-  return g.run.clock;
+  if (g.page.mode != Mode::Intro) return g.run.clock;
+  return g.run.clock + std::max(0.0, (host::nowMs() - g.page.landing.start) / 1000);
 }
 
 double planetStorm(WorldId world, double t) {

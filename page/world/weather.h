@@ -10,8 +10,24 @@ namespace game {
 
 struct Game;
 
-// The weather clock: the simulation clock. (The landing sequence will add the
-// seconds since it began.)
+// A world's weather look: the caption the landing shows, its colour, and the
+// components of every translucent stroke of its weather.
+struct PlanetFx {
+  const char* label;
+  Color color;
+  int r, g, b;
+};
+// Nothing for the worlds without weather of their own (the moons but Titan).
+const PlanetFx* planetFx(WorldId world);
+// The world's weather ink at this alpha.
+Color fxInk(const PlanetFx& fx, double alpha);
+
+// A stateless hash of a number into [0, 1): weather never draws from a random stream.
+double fxRnd(double i);
+double fxFrac(double x);
+
+// The weather clock: the simulation clock, plus during a landing the seconds
+// since it began.
 double planetWeatherTime(const Game& g);
 
 // Storm strength, 0..1: swelling on Earth, Mars and Neptune, steady elsewhere.
