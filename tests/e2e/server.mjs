@@ -24,6 +24,8 @@ function answersOnPort() {
 }
 
 async function externalServer(command) {
+  // Another server on the port would answer for ours and serve another build.
+  if (await answersOnPort()) throw new Error(`${HOST}:${PORT} is taken by another server`);
   // No shell in between, so the signal on close reaches the server itself.
   const [program, ...args] = command.trim().split(/\s+/);
   const child = spawn(program, args, { stdio: ['ignore', 'inherit', 'inherit'] });
