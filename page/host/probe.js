@@ -34,6 +34,8 @@
       benchSector: (seed, level, iterations) => query('benchSector', seed, level, iterations),
       mathTable: (all) => query('mathTable', !!all),
       frameStats: () => (frameTimer ? frameTimer.stats() : null),
+      // Forgets the frames timed so far, so the next stats cover only what follows.
+      resetFrameStats: () => (frameTimer ? frameTimer.reset() : null),
     };
     Object.defineProperty(win, 'gameProbe', { value: Object.freeze(probe), configurable: false });
     return probe;
@@ -48,6 +50,10 @@
       add(ms) {
         samples.push(ms);
         if (samples.length > capacity) samples.shift();
+      },
+      reset() {
+        samples.length = 0;
+        return true;
       },
       stats() {
         if (!samples.length) return { frames: 0 };

@@ -8,6 +8,7 @@ import { PAGE_FILE, startPageServer } from './server.mjs';
 const HEAVY_SEED = 0xc0ffee;
 const HEAVY_LEVEL = 400;
 const ITERATIONS = 200;
+const WEATHER_WORLDS = ['JUPITER', 'SATURN', 'VENUS', 'TITAN'];
 
 const fmt = (ms) => `${ms.toFixed(3)} ms`;
 
@@ -39,6 +40,31 @@ try {
               `${sector.segments} segments, ${sector.strokes} strokes (first run ${fmt(cold.frameMs)})`);
   console.log(`live demo frames     mean ${fmt(loop.meanMs)}, p95 ${fmt(loop.p95Ms)}, ` +
               `max ${fmt(loop.maxMs)} over ${loop.frames} frames (budget 16.7 ms)`);
+
+  // The costliest weather of each kind, standing in play for three seconds,
+  // at device scale 1 and 2.
+  for (const scale of [1, 2]) {
+    const { page: p, context: c } = await openGame(browser, server.url, { deviceScaleFactor: scale });
+    await p.evaluate((seed) => window.gameProbe.setSeed(seed), HEAVY_SEED);
+    const levels = await p.evaluate(({ seed, names }) => {
+      const found = {};
+      for (let i = 0; i < 1000 && Object.keys(found).length < names.length; i++) {
+        const w = window.gameProbe.levelWorld(seed, i);
+        if (names.includes(w.name) && found[w.name] === undefined) found[w.name] = i;
+      }
+      return found;
+    }, { seed: HEAVY_SEED, names: WEATHER_WORLDS });
+    for (const name of WEATHER_WORLDS) {
+      await p.evaluate((level) => window.gameProbe.launch(level), levels[name]);
+      await p.waitForTimeout(500);
+      await p.evaluate(() => window.gameProbe.resetFrameStats());
+      await p.waitForTimeout(3000);
+      const w = await p.evaluate(() => window.gameProbe.frameStats());
+      console.log(`${name.padEnd(8)} scale ${scale}     mean ${fmt(w.meanMs)}, p95 ${fmt(w.p95Ms)}, ` +
+                  `max ${fmt(w.maxMs)} over ${w.frames} frames`);
+    }
+    await c.close();
+  }
 } finally {
   await browser.close();
   await server.close();

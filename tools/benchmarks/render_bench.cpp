@@ -11,6 +11,7 @@
 #include "world/layout.h"
 #include "world/placement.h"
 #include "world/terrain.h"
+#include "world/worlds.h"
 
 namespace {
 
@@ -51,5 +52,33 @@ void BM_CombatFrameAsInThePage(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(g.frame.combat.countOf(game::DrawOp::LineTo));
 }
 BENCHMARK(BM_CombatFrameAsInThePage);
+
+// One frame in play on the first sector of a world, for the worlds with the
+// costliest weather: Jupiter's bands and eye, Saturn's ring arch, Venus's haze
+// and Titan's ground marks.
+void BM_CombatFrameOnWorld(benchmark::State& state) {
+  game::Game g = bench::heavySectorGame();
+  const auto world = static_cast<game::WorldId>(state.range(0));
+  for (int i = 0; i < game::TOTAL_LEVELS; ++i)
+    if (game::levelWorld(g.page.campaignSeed, i).id == world) {
+      g.run.level = i;
+      break;
+    }
+  game::makeWorld(g);
+  g.page.mode = game::Mode::Play;
+  for (auto _ : state) {
+    g.run.clock += 1.0 / 60;
+    g.frame.combat.clear();
+    game::renderCombat(g);
+    benchmark::DoNotOptimize(g.frame.combat.words().data());
+  }
+  state.SetLabel(game::levelWorld(g.page.campaignSeed, g.run.level).name);
+  state.counters["segments"] = static_cast<double>(g.frame.combat.countOf(game::DrawOp::LineTo));
+}
+BENCHMARK(BM_CombatFrameOnWorld)
+    ->Arg(static_cast<int>(game::WorldId::Jupiter))
+    ->Arg(static_cast<int>(game::WorldId::Saturn))
+    ->Arg(static_cast<int>(game::WorldId::Venus))
+    ->Arg(static_cast<int>(game::WorldId::Titan));
 
 }  // namespace
