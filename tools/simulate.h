@@ -15,6 +15,7 @@ namespace sim {
 struct Limits {
   uint64_t frames = 0;  // stop after this many frames (0: no limit)
   int sectors = 0;      // or once this many sectors were built (0: no limit)
+  bool play = false;    // fly missions (every hazard in force) instead of the attract mode
 };
 
 struct Report {

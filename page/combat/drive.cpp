@@ -47,6 +47,21 @@ bool hitsVehicle(const Game& g, double x, double z, double r, const Mover& ignor
   return false;
 }
 
+bool hitsRaider(const Game& g, double x, double z, double r, const Mover& ignore) {
+  const std::optional<Raider>& o = g.sector.raider;
+  if (!o || ignore.kind == Mover::Kind::Raider) return false;
+  return math::hypot(x - o->x, z - o->z) < r + o->r;
+}
+
+// A landed lander stands on its footprint; a body already under it may leave.
+bool hitsLander(const Game& g, double x, double z, double r, const Mover& ignore) {
+  const std::optional<Lander>& o = g.sector.lander;
+  if (!o || o->state != LanderState::Landed) return false;
+  const double d = math::hypot(x - o->x, z - o->z);
+  if (d >= r + LANDER_FOOTPRINT * o->r) return false;
+  return !(ignore.kind != Mover::Kind::None && d > math::hypot(ignore.x - o->x, ignore.z - o->z));
+}
+
 bool hitsPlayer(const Game& g, double x, double z, double r, const Mover& ignore) {
   if (ignore.kind == Mover::Kind::Player) return false;
   return math::hypot(x - g.sector.p.x, z - g.sector.p.z) < r + PLAYER_RADIUS;
@@ -190,7 +205,8 @@ bool blocked(const Game& g, double x, double z, double r, const Mover& ignore) {
   if (hitsRidge(g, x, z, r)) return true;
   if (hitsProp(g, x, z, r, ignore)) return true;
   if (hitsVehicle(g, x, z, r, ignore)) return true;
-  // The raider and the landed lander join the test here once those hazards exist.
+  if (hitsRaider(g, x, z, r, ignore)) return true;
+  if (hitsLander(g, x, z, r, ignore)) return true;
   return hitsPlayer(g, x, z, r, ignore);
 }
 
@@ -200,6 +216,10 @@ double move(Game& g, Player& p, double dx, double dz, double r) {
 
 double move(Game& g, Foe& f, double dx, double dz, double r) {
   return slide(g, f, foeMover(f), dx, dz, r);
+}
+
+double move(Game& g, Raider& o, double dx, double dz, double r) {
+  return slide(g, o, Mover{Mover::Kind::Raider, o.id, o.x, o.z}, dx, dz, r);
 }
 
 Tracks trackCommands(const Input& in) {

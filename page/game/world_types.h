@@ -164,6 +164,9 @@ struct Prop {
   double h = 0, phase = 0, onTime = 0, offTime = 0;
   int coverKind = 0;  // 0 square, 1 hexagonal, 2 octagonal prism
   bool openNear = false;
+  // target beacon: set while it is unstable
+  bool armed = false;
+  double beaconWarning = 0, beaconEnd = 0, beaconSpin = 0;
 };
 
 // A cover block that just opened near the player: the alert tone plays panned

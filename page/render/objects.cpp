@@ -8,6 +8,7 @@
 #include "combat/turret_model.h"
 #include "game/game.h"
 #include "render/ground_drawing.h"
+#include "render/hazard_drawing.h"
 #include "render/lines.h"
 #include "render/vehicle_drawing.h"
 #include "world/models.h"
@@ -52,8 +53,8 @@ void drawProp(Game& g, const Prop& o) {
       return;
     case PropType::Turret:
       return drawTurret(g, o);
-    case PropType::Target:  // drawn by the beacons' own module once it exists
-      return;
+    case PropType::Target:
+      return drawBeacon(g, o);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "combat/vehicles.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "hazards/beacons.h"
 #include "world/layout.h"
 #include "world/terrain.h"
 #include "world/worlds.h"
@@ -58,6 +59,7 @@ void makeWorld(Game& g) {
   buildLayout(g);
   makeTerrainHills(g);
   g.page.generationRng.reset();
+  resetBeaconHazards(g);  // from the play-time source, after the layout stream
   ++g.page.sectorsBuilt;
   // A fresh sector aims by itself again: the mouse pointer comes back.
   setStyle(g.page.dom, "c", "cursor", "");

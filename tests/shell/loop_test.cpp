@@ -93,6 +93,7 @@ TEST_F(LoopTest, ResizeCapsTheScaleAtThreeAndRoundsTheBackingStore) {
 }
 
 TEST_F(LoopTest, ADemoRunNeverOutlastsFiftyFiveSimulatedSeconds) {
+  const uint64_t built = g.page.sectorsBuilt;
   double t = 0;
   double longest = 0;
   for (int i = 0; i < 60 * 70; ++i) {
@@ -101,7 +102,7 @@ TEST_F(LoopTest, ADemoRunNeverOutlastsFiftyFiveSimulatedSeconds) {
     longest = std::fmax(longest, g.run.clock);
   }
   EXPECT_LE(longest, DEMO_RUN_SECONDS + MAX_FRAME_STEP);
-  EXPECT_LT(g.run.clock, 70 - DEMO_RUN_SECONDS);  // a new run began on the way
+  EXPECT_GT(g.page.sectorsBuilt, built);  // a new run began on the way
 }
 
 TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {
