@@ -57,6 +57,8 @@ int simulate(uint32_t seed, uint64_t playSeed, sim::Limits limits) {
   std::printf("steps %llu  sectors %d  score gained %.0f  %.0f steps/s\n",
               static_cast<unsigned long long>(r.steps), r.sectors, r.scoreGained,
               r.seconds > 0 ? r.steps / r.seconds : 0.0);
+  std::printf("hazards: %d meteors  %d ufos  %d landers  %d raiders  %d unstable beacons\n",
+              r.meteors, r.ufos, r.landers, r.raiders, r.unstableBeacons);
   for (const auto& v : r.violations) std::printf("violation: %s\n", v.c_str());
   std::printf("digest %s\n", r.digest.c_str());
   return r.violations.empty() ? 0 : 1;

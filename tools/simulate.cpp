@@ -85,7 +85,16 @@ Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limit
   while ((limits.frames == 0 || report.steps < limits.frames) &&
          (limits.sectors == 0 || report.sectors < limits.sectors)) {
     const Watch before{g.run.clock, g.run.score};
+    const game::Sector& k = g.sector;
+    const bool hadMeteor = k.meteor.has_value(), hadUfo = k.ufo.has_value(),
+               hadLander = k.lander.has_value(), hadRaider = k.raider.has_value();
+    const uint32_t hadBeacon = k.beacons.active;
     game::headlessFrame(g);
+    report.meteors += !hadMeteor && k.meteor;
+    report.ufos += !hadUfo && k.ufo;
+    report.landers += !hadLander && k.lander;
+    report.raiders += !hadRaider && k.raider;
+    report.unstableBeacons += k.beacons.active && k.beacons.active != hadBeacon;
     report.sectors = static_cast<int>(g.page.sectorsBuilt - firstSectors);
     if (g.run.clock >= before.clock) report.scoreGained += std::fmax(0, g.run.score - before.score);
     ++report.steps;

@@ -24,6 +24,8 @@ struct Report {
   double scoreGained = 0;  // summed over the runs: the pilot fought
   double seconds = 0;
   std::string digest;  // of the final state
+  // Hazards that appeared: meteors, UFOs, landers, raiders, beacons turned unstable.
+  int meteors = 0, ufos = 0, landers = 0, raiders = 0, unstableBeacons = 0;
   std::vector<std::string> violations;
 };
 

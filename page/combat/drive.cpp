@@ -30,8 +30,11 @@ bool hitsRidge(const Game& g, double x, double z, double r) {
 bool hitsProp(const Game& g, double x, double z, double r, const Mover& ignore) {
   for (const Prop& q : g.sector.props) {
     if (q.type == PropType::Target) continue;  // beacons stand in the open; drive through
+    const double reach = r + q.r;
+    // Farther than the reach along either axis is farther in all (and cheaper to see).
+    if (std::fabs(x - q.x) >= reach || std::fabs(z - q.z) >= reach) continue;
     const double d = math::hypot(x - q.x, z - q.z);
-    if (d >= r + q.r) continue;
+    if (d >= reach) continue;
     const bool movingAway =
         ignore.kind != Mover::Kind::None && d > math::hypot(ignore.x - q.x, ignore.z - q.z);
     if (!movingAway) return true;

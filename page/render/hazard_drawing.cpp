@@ -120,6 +120,7 @@ void drawMeteorGround(Game& g) {
 
 void drawImpactBowl(Game& g, const Crater& c) {
   const View& view = frameView(g);
+  if (!view.replay && view({c.x, 0, c.z}).z + c.r < NEAR_PLANE) return;  // wholly behind the eye
   constexpr std::array<std::array<double, 2>, 3> SUNKEN{{{.85, -.35}, {.62, -1.2}, {.35, -1.7}}};
   for (int i = 0; i < c.n; ++i) {
     const double a = c.phase + i * TAU / c.n, b = c.phase + (i + 1) * TAU / c.n;

@@ -37,6 +37,7 @@ game::Game struckSector(int strikes) {
   g.page.campaignSeed = bench::HEAVY_SEED;
   game::reset(g, bench::HEAVY_LEVEL);
   strikeMeteors(g, strikes);
+  g.sector.fx.clear();  // the rubble settles within seconds; the rims stay
   return g;
 }
 
@@ -46,6 +47,10 @@ void BM_StepAfterMeteorStrikes(benchmark::State& state) {
   for (auto _ : state) {
     game::update(g, 1.0 / 60);
     if (g.run.clock > 50) g.run.clock = 0;  // keep the demo run from ending
+    if (g.run.dead) {                       // nor the tank's destruction: a dead game steps nothing
+      g.run.dead = false;
+      g.sector.p.hp = 100;
+    }
   }
   state.counters["props"] = static_cast<double>(props);
 }
