@@ -24,6 +24,9 @@ for seed in 1 0xDEADBEEF 20261215; do
   fi
 done
 
+# Missions with every hazard in force (meteors, craft, unstable beacons).
+build/native/tools/corecli simulate 20261215 7 0 50 play
+
 echo "== launcher tests"
 launcher/scripts/test.sh
 

@@ -1,10 +1,12 @@
 #include "simulate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <set>
 
 #include "game/game.h"
+#include "hazards/turrets.h"
 #include "shell/headless.h"
 
 namespace sim {
@@ -28,6 +30,15 @@ void checkFinite(const game::Game& g, std::vector<std::string>& out) {
     if (!finite(b.x) || !finite(b.y) || !finite(b.z)) out.push_back("shell state is not finite");
   for (const auto& q : g.sector.fx)
     if (!finite(q.x) || !finite(q.y) || !finite(q.z)) out.push_back("effect state is not finite");
+  const game::Sector& s = g.sector;
+  const auto hazardFinite = [](const auto& o) {
+    return !o || (finite(o->x) && finite(o->y) && finite(o->z));
+  };
+  if (!hazardFinite(s.meteor) || !hazardFinite(s.ufo) || !hazardFinite(s.lander) ||
+      !hazardFinite(s.raider))
+    out.push_back("hazard state is not finite");
+  for (const auto& m : s.missiles)
+    if (!finite(m.x) || !finite(m.y) || !finite(m.z)) out.push_back("missile state is not finite");
   if (!finite(g.run.clock) || g.run.clock < 0) out.push_back("clock is not a time");
   if (!finite(g.run.score)) out.push_back("score is not finite");
 }
@@ -52,6 +63,14 @@ std::vector<std::string> checkInvariants(const game::Game& g, const Watch& befor
       g.sector.shots.size() > LIST_LIMIT || g.sector.fx.size() > LIST_LIMIT)
     out.push_back("a list grew without bound");
   if (g.page.generationRng) out.push_back("the layout stream outlived sector building");
+  if (g.sector.missiles.size() > static_cast<std::size_t>(game::MAX_MISSILES))
+    out.push_back("more missiles in the air than launchers may keep");
+  if (g.sector.beacons.active) {
+    const auto& props = g.sector.props;
+    const bool armedOne =
+        std::count_if(props.begin(), props.end(), [](const game::Prop& o) { return o.armed; }) == 1;
+    if (!armedOne) out.push_back("the unstable beacon is not the one armed beacon");
+  }
   const bool sameRun = g.run.clock >= before.clock;
   if (sameRun && g.run.score < before.score) out.push_back("the score fell");
   return out;
@@ -60,12 +79,22 @@ std::vector<std::string> checkInvariants(const game::Game& g, const Watch& befor
 Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limits) {
   Report report;
   game::startHeadless(g, campaignSeed, playSeed);
+  if (limits.play) game::headlessPlay(g);
   const uint64_t firstSectors = g.page.sectorsBuilt;
   const auto start = std::chrono::steady_clock::now();
   while ((limits.frames == 0 || report.steps < limits.frames) &&
          (limits.sectors == 0 || report.sectors < limits.sectors)) {
     const Watch before{g.run.clock, g.run.score};
+    const game::Sector& k = g.sector;
+    const bool hadMeteor = k.meteor.has_value(), hadUfo = k.ufo.has_value(),
+               hadLander = k.lander.has_value(), hadRaider = k.raider.has_value();
+    const uint32_t hadBeacon = k.beacons.active;
     game::headlessFrame(g);
+    report.meteors += !hadMeteor && k.meteor;
+    report.ufos += !hadUfo && k.ufo;
+    report.landers += !hadLander && k.lander;
+    report.raiders += !hadRaider && k.raider;
+    report.unstableBeacons += k.beacons.active && k.beacons.active != hadBeacon;
     report.sectors = static_cast<int>(g.page.sectorsBuilt - firstSectors);
     if (g.run.clock >= before.clock) report.scoreGained += std::fmax(0, g.run.score - before.score);
     ++report.steps;

@@ -15,6 +15,7 @@ namespace sim {
 struct Limits {
   uint64_t frames = 0;  // stop after this many frames (0: no limit)
   int sectors = 0;      // or once this many sectors were built (0: no limit)
+  bool play = false;    // fly missions (every hazard in force) instead of the attract mode
 };
 
 struct Report {
@@ -23,6 +24,8 @@ struct Report {
   double scoreGained = 0;  // summed over the runs: the pilot fought
   double seconds = 0;
   std::string digest;  // of the final state
+  // Hazards that appeared: meteors, UFOs, landers, raiders, beacons turned unstable.
+  int meteors = 0, ufos = 0, landers = 0, raiders = 0, unstableBeacons = 0;
   std::vector<std::string> violations;
 };
 

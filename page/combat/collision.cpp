@@ -124,6 +124,8 @@ struct Shape {
   double scale;
 };
 
+constexpr double FIGURE_REACH = 2.9;  // m per unit of scale a figure may reach from its centre
+
 Shape figureShape(const Prop& o) {
   const Mesh* mesh = o.type == PropType::Cube ? groundMeshes().cube.get() : o.model.get();
   return {mesh, o.type == PropType::Cover ? 1 : o.sz};
@@ -131,7 +133,8 @@ Shape figureShape(const Prop& o) {
 
 double shapeHit(const Shape& shape, double x, double z, double r, double angle, const Seg& s) {
   if (!shape.mesh) return NO_HIT;
-  if (segDist(x, z, s.ax, s.az, s.bx, s.bz) > std::max(r, shape.scale * 2.9) + .1) return NO_HIT;
+  if (segDist(x, z, s.ax, s.az, s.bx, s.bz) > std::max(r, shape.scale * FIGURE_REACH) + .1)
+    return NO_HIT;
   return meshHit(*shape.mesh, Pose{x, z, angle, 0, shape.scale}, s);
 }
 
@@ -211,8 +214,16 @@ double obstacleHit(const RidgeRock& o, const Seg& s) {
 Blocking firstObstacle(const Game& g, const Seg& s) {
   Blocking best;
   const std::vector<Prop>& props = g.sector.props;
-  for (std::size_t i = 0; i < props.size(); ++i)
-    if (isFigure(props[i])) keepNearest(best, Blocker::Prop, i, obstacleHit(g, props[i], s));
+  // A long sector gathers many crater rims: props whose reach cannot touch the
+  // segment's bounding box are passed over before any distance is taken.
+  const double loX = std::min(s.ax, s.bx), hiX = std::max(s.ax, s.bx);
+  const double loZ = std::min(s.az, s.bz), hiZ = std::max(s.az, s.bz);
+  for (std::size_t i = 0; i < props.size(); ++i) {
+    const Prop& o = props[i];
+    const double reach = std::max(o.r, FIGURE_REACH * std::max(1.0, o.sz)) + .1;
+    if (o.x + reach < loX || o.x - reach > hiX || o.z + reach < loZ || o.z - reach > hiZ) continue;
+    if (isFigure(o)) keepNearest(best, Blocker::Prop, i, obstacleHit(g, o, s));
+  }
   const std::vector<RidgeRock>& ridges = g.sector.terrain.ridges;
   for (std::size_t i = 0; i < ridges.size(); ++i)
     keepNearest(best, Blocker::Ridge, i, obstacleHit(ridges[i], s));

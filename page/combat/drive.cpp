@@ -30,8 +30,11 @@ bool hitsRidge(const Game& g, double x, double z, double r) {
 bool hitsProp(const Game& g, double x, double z, double r, const Mover& ignore) {
   for (const Prop& q : g.sector.props) {
     if (q.type == PropType::Target) continue;  // beacons stand in the open; drive through
+    const double reach = r + q.r;
+    // Farther than the reach along either axis is farther in all (and cheaper to see).
+    if (std::fabs(x - q.x) >= reach || std::fabs(z - q.z) >= reach) continue;
     const double d = math::hypot(x - q.x, z - q.z);
-    if (d >= r + q.r) continue;
+    if (d >= reach) continue;
     const bool movingAway =
         ignore.kind != Mover::Kind::None && d > math::hypot(ignore.x - q.x, ignore.z - q.z);
     if (!movingAway) return true;
@@ -45,6 +48,21 @@ bool hitsVehicle(const Game& g, double x, double z, double r, const Mover& ignor
     if (math::hypot(x - f.x, z - f.z) < r + f.r) return true;
   }
   return false;
+}
+
+bool hitsRaider(const Game& g, double x, double z, double r, const Mover& ignore) {
+  const std::optional<Raider>& o = g.sector.raider;
+  if (!o || ignore.kind == Mover::Kind::Raider) return false;
+  return math::hypot(x - o->x, z - o->z) < r + o->r;
+}
+
+// A landed lander stands on its footprint; a body already under it may leave.
+bool hitsLander(const Game& g, double x, double z, double r, const Mover& ignore) {
+  const std::optional<Lander>& o = g.sector.lander;
+  if (!o || o->state != LanderState::Landed) return false;
+  const double d = math::hypot(x - o->x, z - o->z);
+  if (d >= r + LANDER_FOOTPRINT * o->r) return false;
+  return !(ignore.kind != Mover::Kind::None && d > math::hypot(ignore.x - o->x, ignore.z - o->z));
 }
 
 bool hitsPlayer(const Game& g, double x, double z, double r, const Mover& ignore) {
@@ -190,7 +208,8 @@ bool blocked(const Game& g, double x, double z, double r, const Mover& ignore) {
   if (hitsRidge(g, x, z, r)) return true;
   if (hitsProp(g, x, z, r, ignore)) return true;
   if (hitsVehicle(g, x, z, r, ignore)) return true;
-  // The raider and the landed lander join the test here once those hazards exist.
+  if (hitsRaider(g, x, z, r, ignore)) return true;
+  if (hitsLander(g, x, z, r, ignore)) return true;
   return hitsPlayer(g, x, z, r, ignore);
 }
 
@@ -200,6 +219,10 @@ double move(Game& g, Player& p, double dx, double dz, double r) {
 
 double move(Game& g, Foe& f, double dx, double dz, double r) {
   return slide(g, f, foeMover(f), dx, dz, r);
+}
+
+double move(Game& g, Raider& o, double dx, double dz, double r) {
+  return slide(g, o, Mover{Mover::Kind::Raider, o.id, o.x, o.z}, dx, dz, r);
 }
 
 Tracks trackCommands(const Input& in) {

@@ -11,11 +11,12 @@ struct Game;
 struct Player;
 struct Foe;
 struct Input;
+struct Raider;
 
 // The body that is moving, so it does not collide with itself; its current
 // position decides whether it is backing out of an overlap.
 struct Mover {
-  enum class Kind { None, Player, Foe };
+  enum class Kind { None, Player, Foe, Raider };
   Kind kind = Kind::None;
   uint32_t id = 0;  // the vehicle's id when kind is Foe
   double x = 0, z = 0;
@@ -25,13 +26,15 @@ Mover playerMover(const Game& g);
 Mover foeMover(const Foe& f);
 
 // True when a body of radius r at (x, z) would collide with the wall, a ridge
-// rock, a prop, another vehicle or (for anything but the player) the player.
+// rock, a prop, another vehicle, the raider, the landed lander or (for
+// anything but the player) the player.
 bool blocked(const Game& g, double x, double z, double r, const Mover& ignore);
 
 // Moves by (dx, dz), trying the x part and then the z part alone so a body
 // slides along obstacles. Returns the horizontal distance actually moved.
 double move(Game& g, Player& p, double dx, double dz, double r);
 double move(Game& g, Foe& f, double dx, double dz, double r);
+double move(Game& g, Raider& o, double dx, double dz, double r);
 
 inline constexpr double TURN_RATE = 1.9;      // radians per second at full track command
 inline constexpr double FORWARD_SPEED = 17;   // m/s on a world with drive factor 1

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/numeric.h"
+#include "base/shapes.h"
 #include "game/game.h"
 
 namespace game {
@@ -12,6 +14,18 @@ auto* findById(List& list, uint32_t id) {
   const auto it =
       std::find_if(list.begin(), list.end(), [id](const auto& o) { return o.id == id; });
   return it == list.end() ? nullptr : &*it;
+}
+
+// The raider collides as one box standing on the ground under it.
+constexpr double RAIDER_REACH = 7;  // m: farther segments are not tested
+std::vector<TargetPart> raiderParts(const Raider& o) {
+  static const MeshPtr box = makeBox(1, 2.1, 1, .22);
+  return {{box, Pose{o.x, o.z, o.a, o.y - RAIDER_HEIGHT, 1}}};
+}
+double raiderHit(const Raider& o, const Seg& s) {
+  if (segDist(o.x, o.z, s.ax, s.az, s.bx, s.bz) > std::max(RAIDER_REACH, 2.5 * o.r)) return NO_HIT;
+  const TargetPart part = raiderParts(o)[0];
+  return meshHit(*part.mesh, part.at, s);
 }
 }  // namespace
 
@@ -41,7 +55,13 @@ std::vector<TargetPart> targetParts(const Game& g, TargetRef o) {
       break;
     case TargetRef::Kind::Player:
       return targetParts(g.sector.p);
+    case TargetRef::Kind::Raider:
+      if (g.sector.raider) return raiderParts(*g.sector.raider);
+      break;
     case TargetRef::Kind::Missile:  // flies; hit as a sphere, never by parts
+    case TargetRef::Kind::Meteor:
+    case TargetRef::Kind::Ufo:
+    case TargetRef::Kind::Lander:
     case TargetRef::Kind::None:
       break;
   }
@@ -58,7 +78,13 @@ double groundHit(const Game& g, TargetRef o, const Seg& s) {
       break;
     case TargetRef::Kind::Player:
       return groundHit(g.sector.p, s);
+    case TargetRef::Kind::Raider:
+      if (g.sector.raider) return raiderHit(*g.sector.raider, s);
+      break;
     case TargetRef::Kind::Missile:
+    case TargetRef::Kind::Meteor:
+    case TargetRef::Kind::Ufo:
+    case TargetRef::Kind::Lander:
     case TargetRef::Kind::None:
       break;
   }
@@ -82,6 +108,18 @@ bool targetPosition(const Game& g, TargetRef o, double& x, double& z) {
       return take(g.sector.p);
     case TargetRef::Kind::Missile:
       if (const Missile* m = findMissile(g, o.id)) return take(*m);
+      break;
+    case TargetRef::Kind::Meteor:
+      if (g.sector.meteor) return take(*g.sector.meteor);
+      break;
+    case TargetRef::Kind::Ufo:
+      if (g.sector.ufo) return take(*g.sector.ufo);
+      break;
+    case TargetRef::Kind::Lander:
+      if (g.sector.lander) return take(*g.sector.lander);
+      break;
+    case TargetRef::Kind::Raider:
+      if (g.sector.raider) return take(*g.sector.raider);
       break;
     case TargetRef::Kind::None:
       break;

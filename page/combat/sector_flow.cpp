@@ -112,9 +112,9 @@ double killPoints(VehicleKind cls) {
 }
 
 bool sectorClear(const Game& g) {
-  // Starfighters and the UFO, lander and raider join this test with their hazards.
+  // Starfighters join this test with their sector. A falling meteor does not count.
   return g.sector.reserve == 0 && g.sector.foes.empty() && !propsLeftToFight(g) &&
-         g.sector.missiles.empty();
+         g.sector.missiles.empty() && !g.sector.ufo && !g.sector.lander && !g.sector.raider;
 }
 
 std::optional<Handover> updateSectorFlow(Game& g, double dt) {

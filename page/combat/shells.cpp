@@ -132,7 +132,11 @@ void strike(Game& g, const Shot& s, TargetRef h) {
     case TargetRef::Kind::Prop:
       hitProp(g, s, h.id);
       break;
-    case TargetRef::Kind::Missile:  // intercepts are resolved as flying objects
+    case TargetRef::Kind::Missile:  // the sky's objects are resolved as flying objects
+    case TargetRef::Kind::Meteor:
+    case TargetRef::Kind::Ufo:
+    case TargetRef::Kind::Lander:
+    case TargetRef::Kind::Raider:
     case TargetRef::Kind::None:
       break;
   }
@@ -140,7 +144,7 @@ void strike(Game& g, const Shot& s, TargetRef h) {
 
 // What the segment meets first, in this order: the ground, an obstacle, a
 // flying object, a ground target. Returns true when the shot is spent.
-bool resolve(Game& g, Shot& s, const Seg& seg) {
+bool resolve(Game& g, Shot& s, const Seg& seg, AirHit air) {
   const Blocking obstacle = firstObstacle(g, seg);
   const Strike target = firstGroundTarget(g, s, seg);
   const double ground = surfaceRayHit(g, seg.ax, seg.ay, seg.az, seg.bx, seg.by, seg.bz);
@@ -162,24 +166,25 @@ bool resolve(Game& g, Shot& s, const Seg& seg) {
     }
     return true;
   }
-  // Flying objects come next, each in turn: missiles, then (with their
-  // hazards) starfighters, the UFO and the lander, the raider, the meteor.
+  // Flying objects come next, each in turn: missiles, then the hazards of
+  // the sky (starfighters join them with their sector).
   if (s.rocket)
     for (const Missile& m : g.sector.missiles)
       if (hitAir({m.x, m.y, m.z, m.r}, seg)) {
         removeMissile(g, m.id, true);
         return true;
       }
+  if (air && air(g, s, seg)) return true;
   if (target.target.kind == TargetRef::Kind::None) return false;
   strike(g, s, target.target);
   return true;
 }
 
-void flyShot(Game& g, Shot& s, double dt, RocketGuide guide) {
+void flyShot(Game& g, Shot& s, double dt, RocketGuide guide, AirHit air) {
   if (s.ttl <= 0) return;
   if (s.rocket && guide && !guide(g, s, dt)) return;
   const Seg seg = fly(g, s, dt);
-  if (s.y < SPENT_BELOW || resolve(g, s, seg)) s.ttl = 0;
+  if (s.y < SPENT_BELOW || resolve(g, s, seg, air)) s.ttl = 0;
 }
 
 }  // namespace
@@ -212,10 +217,10 @@ void shoot(Game& g, const Foe& o) {
   soundEffect(g, SoundKind::Shot, o.x, o.z);
 }
 
-void updateShots(Game& g, double dt, RocketGuide guide) {
+void updateShots(Game& g, double dt, RocketGuide guide, AirHit air) {
   std::vector<Shot>& shots = g.sector.shots;
   // Hits never add or remove shots, so the list holds still while it is walked.
-  for (std::size_t i = 0; i < shots.size(); ++i) flyShot(g, shots[i], dt, guide);
+  for (std::size_t i = 0; i < shots.size(); ++i) flyShot(g, shots[i], dt, guide, air);
   std::erase_if(shots, [](const Shot& s) { return s.ttl <= 0; });
 }
 

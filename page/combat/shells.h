@@ -11,6 +11,7 @@ namespace game {
 
 struct Foe;
 struct Game;
+struct Seg;
 struct Shot;
 
 inline constexpr double MUZZLE_AHEAD = .9;    // m in front of the hull's centre
@@ -25,14 +26,18 @@ void shoot(Game& g, const Foe& o);
 
 // Steers a rocket before it moves; false when it was aborted (and spent).
 using RocketGuide = bool (*)(Game& g, Shot& s, double dt);
+// The hazards of the sky that a shot's segment may meet after the missiles:
+// true when one of them took the shot.
+using AirHit = bool (*)(Game& g, const Shot& s, const Seg& seg);
 
 // A vehicle the player destroyed: its burst, its points, and the delay before
 // the next reinforcement counted from now.
 void destroyFoe(Game& g, uint32_t id);
 
 // Each step: every shot flies one step and acts on what it meets; spent shots
-// leave the list afterwards. Rockets fly straight unless a guide steers them.
-void updateShots(Game& g, double dt, RocketGuide guide = nullptr);
+// leave the list afterwards. Rockets fly straight unless a guide steers them;
+// flying hazards are met only through air.
+void updateShots(Game& g, double dt, RocketGuide guide = nullptr, AirHit air = nullptr);
 
 // The player's lock lets go of a target that was destroyed or left.
 void clearLockOn(Game& g, TargetRef o);

@@ -83,7 +83,7 @@ struct Foe {
 
 // Who fired a shot or caused a hit, kept as a copy: the vehicle may be gone
 // by the time anyone asks.
-enum class AttackerKind : uint8_t { None, Vehicle, Turret };
+enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor };
 struct Attacker {
   AttackerKind kind = AttackerKind::None;
   uint32_t id = 0;
@@ -102,10 +102,11 @@ enum class HitCause : uint8_t {
   TimedCharge,
 };
 
-// A ground target by identity (turrets and beacons among the props, enemy
-// vehicles, the player), so a list may change without leaving it dangling.
+// A target by identity (turrets and beacons among the props, enemy vehicles,
+// the player, missiles, and the one-of-a-kind hazards, whose id is 0), so a
+// list may change without leaving it dangling.
 struct TargetRef {
-  enum class Kind : uint8_t { None, Prop, Foe, Player, Missile };
+  enum class Kind : uint8_t { None, Prop, Foe, Player, Missile, Meteor, Ufo, Lander, Raider };
   Kind kind = Kind::None;
   uint32_t id = 0;
   bool operator==(const TargetRef&) const = default;
@@ -121,6 +122,9 @@ inline TargetRef playerTarget() {
 }
 inline TargetRef missileTarget(uint32_t id) {
   return {TargetRef::Kind::Missile, id};
+}
+inline TargetRef hazardTarget(TargetRef::Kind kind) {
+  return {kind, 0};
 }
 
 // Which ground targets the player can see, asked many times a step: good while

@@ -114,8 +114,14 @@ struct Sector {
   MessageLine ufoLine, meteorLine;
   MessageLine defenseLine, specialLine;
 
-  // Hazard timers drawn with the sector.
+  // Hazard timers drawn with the sector, and the hazards themselves.
   double meteorDue = 0, ufoDue = 0, landerDue = 0;
+  std::optional<Meteor> meteor;
+  std::optional<MeteorShock> meteorShock;
+  std::optional<Ufo> ufo;
+  std::optional<Lander> lander;
+  std::optional<Raider> raider;
+  BeaconHazards beacons;
   double coverSignalAt = 0;
   std::optional<CoverSignal> coverAlert;  // the alert of this step, for the sound to play
   double intermission = 0;                // seconds since the sector was cleared, 0 while fighting

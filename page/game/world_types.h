@@ -165,6 +165,9 @@ struct Prop {
   double h = 0, phase = 0, onTime = 0, offTime = 0;
   int coverKind = 0;  // 0 square, 1 hexagonal, 2 octagonal prism
   bool openNear = false;
+  // target beacon: set while it is unstable
+  bool armed = false;
+  double beaconWarning = 0, beaconEnd = 0, beaconSpin = 0;
 };
 
 // A cover block that just opened near the player: the alert tone plays panned
@@ -187,18 +190,12 @@ struct SkyTransient {
   double born = 0, end = 0;
 };
 
-// Where the last meteor struck, for the ground rings of its shock wave.
-struct MeteorShock {
-  double x = 0, z = 0, born = 0;
-};
-
 // The sky's passing sights: the current streak and comet and when the next
 // are due. Drawn from the play-time source, so they never touch a sector's
 // layout.
 struct SkyTransients {
   std::optional<SkyTransient> streak, comet;
   double nextStreak = 0, nextComet = 0;
-  std::optional<MeteorShock> shock;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "render/effects.h"
 #include "render/ground_drawing.h"
+#include "render/hazard_drawing.h"
 #include "render/hud.h"
 #include "render/lines.h"
 #include "render/objects.h"
@@ -75,8 +76,14 @@ void drawGround(Game& g) {
 void drawGroundMarks(Game& g) {
   if (!g.sector.built) return;
   const View& view = frameView(g);
-  for (const Crater& c : g.sector.terrain.craters)
-    if (!c.impact && distanceToPlayer(g, c.x, c.z) <= GROUND_REACH) drawCrater(g, view, c);
+  for (const Crater& c : g.sector.terrain.craters) {
+    if (distanceToPlayer(g, c.x, c.z) > GROUND_REACH) continue;
+    if (c.impact) {
+      drawImpactBowl(g, c);
+    } else {
+      drawCrater(g, view, c);
+    }
+  }
   for (const Feature& f : g.sector.terrain.features)
     if (distanceToPlayer(g, f.x, f.z) <= GROUND_REACH) drawFeature(g, f);
   for (const Special& s : g.sector.terrain.specials)
@@ -114,6 +121,12 @@ constexpr Layer LAYERS[] = {
     {"ground weather", drawGroundWeather},
     {"ground marks", drawGroundMarks},
     {"objects", drawObjects},
+    {"beacon bursts", drawBeaconBursts},
+    {"meteor ground", drawMeteorGround},
+    {"meteor", drawMeteor},
+    {"ufo", drawUfo},
+    {"lander", drawLander},
+    {"raider", drawRaider},
     {"shots", drawShots},
     {"missiles", drawMissiles},
     {"effects", drawEffects},

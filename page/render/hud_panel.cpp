@@ -98,6 +98,42 @@ void drawLeftStatus(Game& g) {
                static_cast<int>(i) == ARMOUR_ROW ? ARMOUR_INK : PANEL_INK, width - 10);
 }
 
+namespace {
+// "↑" within the given angle of the heading, else the side it lies on.
+const char* bearingArrow(const Game& g, double x, double z, double within) {
+  const Player& p = g.sector.p;
+  const double rel = wrap(math::atan2(x - p.x, z - p.z) - p.a);
+  if (std::fabs(rel) <= within) return "↑";
+  return rel > 0 ? "→" : "←";
+}
+
+void drawHazardLines(Game& g, bool narrow) {
+  const Sector& s = g.sector;
+  const double H = g.page.H, W = g.page.W;
+  const Player& p = s.p;
+  if (const std::optional<Meteor>& m = s.meteor) {
+    const std::string line = std::string("METEOR ") + bearingArrow(g, m->x, m->z, .08) + " " +
+                             numberText(roundHalfUp(math::hypot(m->x - p.x, m->z - p.z))) +
+                             "m  H:" + numberText(roundHalfUp(m->y)) + "m";
+    centerHud(g, line, narrow ? mobileHudY(g, 0) : std::max(63.0, .12 * H), std::min(12.0, W / 32),
+              hex(0xdfff9c));
+  }
+  if (const std::optional<Ufo>& o = s.ufo) {
+    const std::string line = std::string("UFO ") + bearingArrow(g, o->x, o->z, .09) + " " +
+                             numberText(roundHalfUp(math::hypot(o->x - p.x, o->z - p.z))) +
+                             " m • ROCKET";
+    centerHud(g, line, narrow ? mobileHudY(g, 1) : std::max(78.0, .17 * H), std::min(12.0, W / 34),
+              hex(0xbcffdb));
+  }
+  if (g.run.clock < s.ufoLine.until)
+    text(g.frame.combat, s.ufoLine.text, W / 2, std::min(.72 * H, H - 149), std::min(12.0, W / 42),
+         TextAlign::Center, hex(0xbcffdb));
+  if (g.run.clock < s.meteorLine.until)
+    text(g.frame.combat, s.meteorLine.text, W / 2, std::min(.78 * H, H - 126),
+         std::min(13.0, W / 36), TextAlign::Center, hex(0xe1ff9d));
+}
+}  // namespace
+
 void drawMessages(Game& g) {
   const bool narrow = narrowScreen(g);
   const Sector& s = g.sector;
@@ -109,8 +145,8 @@ void drawMessages(Game& g) {
     text(g.frame.combat, s.defenseLine.text, W / 2, .66 * H, std::min(14.0, W / 34),
          TextAlign::Center, hex(0xffb277));
   if (s.built) centerHud(g, narrow ? s.terrain.world.name : s.terrain.name, 48, 10, hex(0x65bb73));
-  // The meteor and UFO lines and their messages join with those hazards, the
-  // special notice with the portals.
+  drawHazardLines(g, narrow);
+  // The special notice joins with the portals.
 }
 
 void showWeaponStatus(Game& g) {

@@ -22,7 +22,7 @@ namespace {
 constexpr Color LOCKED_MARK = hex(0xc9ff99), ACQUIRING_MARK = hex(0x83dfff);
 
 // What kind of object the lock is on, for its status line and readout.
-enum class MarkedKind : uint8_t { Vehicle, Beacon, Turret, Missile };
+enum class MarkedKind : uint8_t { Vehicle, Beacon, Turret, Missile, Meteor, Ufo, Lander, Raider };
 
 struct Marked {
   double x, z, y;  // where the marker sits
@@ -45,7 +45,21 @@ std::optional<Marked> lockTarget(const Game& g) {
   if (o.kind == TargetRef::Kind::Missile)
     if (const Missile* m = findMissile(g, o.id))
       return Marked{m->x, m->z, m->y, m->r, nullptr, MarkedKind::Missile};
+  const Sector& k = g.sector;
+  if (o.kind == TargetRef::Kind::Meteor && k.meteor)
+    return Marked{k.meteor->x, k.meteor->z, k.meteor->y, k.meteor->r, nullptr, MarkedKind::Meteor};
+  if (o.kind == TargetRef::Kind::Ufo && k.ufo)
+    return Marked{k.ufo->x, k.ufo->z, k.ufo->y, k.ufo->r, nullptr, MarkedKind::Ufo};
+  if (o.kind == TargetRef::Kind::Lander && k.lander)
+    return Marked{k.lander->x, k.lander->z, k.lander->y, k.lander->r, nullptr, MarkedKind::Lander};
+  if (o.kind == TargetRef::Kind::Raider && k.raider)
+    return Marked{k.raider->x, k.raider->z, k.raider->y, k.raider->r, nullptr, MarkedKind::Raider};
   return std::nullopt;
+}
+
+bool flying(MarkedKind k) {
+  return k == MarkedKind::Missile || k == MarkedKind::Meteor || k == MarkedKind::Ufo ||
+         k == MarkedKind::Lander;
 }
 
 std::string statusLine(const Game& g, const Marked& m) {
@@ -54,7 +68,7 @@ std::string statusLine(const Game& g, const Marked& m) {
     case Weapon::Cannon:
       return "CANNON • ON TARGET";
     case Weapon::Laser:
-      return m.kind == MarkedKind::Missile ? "LASER • AUTO TRACK" : "LASER • ON TARGET";
+      return flying(m.kind) ? "LASER • AUTO TRACK" : "LASER • ON TARGET";
     case Weapon::Rocket:
       break;
   }
@@ -65,6 +79,14 @@ std::string statusLine(const Game& g, const Marked& m) {
       return "TURRET LOCKED";
     case MarkedKind::Missile:
       return "MISSILE LOCKED • ROCKET";
+    case MarkedKind::Meteor:
+      return "METEOR LOCKED";
+    case MarkedKind::Ufo:
+      return "UFO LOCKED • ROCKET";
+    case MarkedKind::Lander:
+      return "UFO LANDER • ROCKET";
+    case MarkedKind::Raider:
+      return "CYCLOBOT LOCKED";
     case MarkedKind::Vehicle:
     case MarkedKind::Beacon:
       break;
@@ -136,7 +158,9 @@ void drawReadouts(Game& g, const ScreenPoint& sight) {
   }
   // Nothing to time against what flies.
   const auto m = lockTarget(g);
-  if (!m || g.sector.weapon == Weapon::Laser || m->kind == MarkedKind::Missile) return;
+  if (!m || g.sector.weapon == Weapon::Laser || m->kind == MarkedKind::Missile ||
+      m->kind == MarkedKind::Meteor || m->kind == MarkedKind::Ufo)
+    return;
   const Player& p = g.sector.p;
   const double dist = math::hypot(m->x - p.x, m->z - p.z);
   const bool rocket = g.sector.weapon == Weapon::Rocket;

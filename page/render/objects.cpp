@@ -8,6 +8,7 @@
 #include "combat/turret_model.h"
 #include "game/game.h"
 #include "render/ground_drawing.h"
+#include "render/hazard_drawing.h"
 #include "render/lines.h"
 #include "render/vehicle_drawing.h"
 #include "world/models.h"
@@ -52,8 +53,8 @@ void drawProp(Game& g, const Prop& o) {
       return;
     case PropType::Turret:
       return drawTurret(g, o);
-    case PropType::Target:  // drawn by the beacons' own module once it exists
-      return;
+    case PropType::Target:
+      return drawBeacon(g, o);
   }
 }
 
@@ -73,8 +74,13 @@ void drawObjects(Game& g) {
   };
   for (std::size_t i = 0; i < g.sector.terrain.ridges.size(); ++i)
     consider(g.sector.terrain.ridges[i].x, g.sector.terrain.ridges[i].z, ObjectKind::RidgeRock, i);
-  for (std::size_t i = 0; i < g.sector.props.size(); ++i)
-    consider(g.sector.props[i].x, g.sector.props[i].z, ObjectKind::Prop, i);
+  for (std::size_t i = 0; i < g.sector.props.size(); ++i) {
+    const Prop& o = g.sector.props[i];
+    // A crater rim wholly behind the eye draws nothing: a long sector gathers many.
+    if (o.type == PropType::ImpactRim && !view.replay && view({o.x, 0, o.z}).z + o.r < NEAR_PLANE)
+      continue;
+    consider(o.x, o.z, ObjectKind::Prop, i);
+  }
   for (std::size_t i = 0; i < g.sector.foes.size(); ++i)
     consider(g.sector.foes[i].x, g.sector.foes[i].z, ObjectKind::Foe, i);
   std::stable_sort(items.begin(), items.end(),

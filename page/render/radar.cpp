@@ -12,6 +12,7 @@
 #include "render/text.h"
 #include "weapons/lock.h"
 #include "world/cover.h"
+#include "world/view.h"
 
 namespace game {
 
@@ -106,8 +107,7 @@ void drawProp(Game& g, const RadarLayout& r, const Prop& o) {
       d.stroke();
       break;
     default:
-      // An armed beacon turns red once beacon hazards exist.
-      d.strokeStyle(lock ? LOCKED_INK : hex(0x65ad58));
+      d.strokeStyle(o.armed ? hex(0xff4b55) : lock ? LOCKED_INK : hex(0x65ad58));
       polygon(d, *at, {{0, -4.2}, {4.2, 0}, {0, 4.2}, {-4.2, 0}});
       break;
   }
@@ -129,6 +129,72 @@ void drawMissile(Game& g, const RadarLayout& r, const Missile& m) {
   d.lineTo(at->x + 5 * right, at->y - 5 * ahead);
   d.stroke();
   if (lock) d.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+}
+
+// The UFO and the lander: a circle with a cross.
+void drawCraft(Game& g, const RadarLayout& r, double x, double z, double radius, TargetRef ref) {
+  const auto at = place(g, r, x, z);
+  if (!at) return;
+  DrawList& d = g.frame.combat;
+  const bool lock = locked(g, ref);
+  d.strokeStyle(lock ? LOCKED_INK : hex(0xb8ffe0));
+  d.beginPath();
+  d.arc(at->x, at->y, radius, 0, TAU);
+  d.moveTo(at->x - 4, at->y);
+  d.lineTo(at->x + 4, at->y);
+  d.moveTo(at->x, at->y - 4);
+  d.lineTo(at->x, at->y + 4);
+  d.stroke();
+  if (lock) d.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+}
+
+void drawRaider(Game& g, const RadarLayout& r, const Raider& o) {
+  const auto at = place(g, r, o.x, o.z);
+  if (!at) return;
+  DrawList& d = g.frame.combat;
+  const bool lock = locked(g, hazardTarget(TargetRef::Kind::Raider));
+  d.strokeStyle(lock ? LOCKED_INK : hex(0xffc98d));
+  polygon(d, *at, {{0, -4}, {3.5, 4}, {-3.5, 4}});
+  if (lock) d.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+}
+
+// The meteor and the UFO also show at any distance: their camera-space
+// position, pulled in to the rim.
+ScreenPoint pulledIn(Game& g, const RadarLayout& r, double x, double y, double z) {
+  const Vec3 c = camera(g, x, y, z);
+  const double px = c.x * r.radius / 170, py = -c.z * r.radius / 170;
+  const double k = std::min(1.0, (r.radius - 8) / std::max(1.0, math::hypot(px, py)));
+  return {r.cx + px * k, r.cy + py * k};
+}
+
+void drawMeteorMarker(Game& g, const RadarLayout& r, const Meteor& m) {
+  const ScreenPoint at = pulledIn(g, r, m.x, m.y, m.z);
+  DrawList& d = g.frame.combat;
+  d.lineWidth(1.6);
+  d.strokeStyle(locked(g, hazardTarget(TargetRef::Kind::Meteor)) ? LOCKED_INK : hex(0xe7ff99));
+  d.beginPath();
+  for (int i = 0; i < 10; ++i) {
+    const double a = i * TAU / 10, k = i % 2 ? 2.7 : 6.2;
+    const double x = at.x + math::sin(a) * k, y = at.y - math::cos(a) * k;
+    if (i == 0) {
+      d.moveTo(x, y);
+    } else {
+      d.lineTo(x, y);
+    }
+  }
+  d.closePath();
+  d.stroke();
+}
+
+void drawUfoMarker(Game& g, const RadarLayout& r, const Ufo& o) {
+  const ScreenPoint at = pulledIn(g, r, o.x, o.y, o.z);
+  DrawList& d = g.frame.combat;
+  d.strokeStyle(locked(g, hazardTarget(TargetRef::Kind::Ufo)) ? LOCKED_INK : hex(0xc3ffdc));
+  d.beginPath();
+  d.ellipse(at.x, at.y, 7, 3, 0, 0, TAU);
+  d.moveTo(at.x - 3, at.y - 2);
+  d.quadTo(at.x, at.y - 8, at.x + 3, at.y - 2);
+  d.stroke();
 }
 
 void drawDisc(Game& g, const RadarLayout& r) {
@@ -214,7 +280,15 @@ void drawRadar(Game& g) {
   for (const Foe& f : g.sector.foes) drawVehicle(g, r, f);
   for (const Prop& o : g.sector.props) drawProp(g, r, o);
   for (const Missile& m : g.sector.missiles) drawMissile(g, r, m);
+  const Sector& k = g.sector;
+  if (k.ufo) drawCraft(g, r, k.ufo->x, k.ufo->z, 4.5, hazardTarget(TargetRef::Kind::Ufo));
+  if (k.lander)
+    drawCraft(g, r, k.lander->x, k.lander->z, 5.5, hazardTarget(TargetRef::Kind::Lander));
+  if (k.raider) drawRaider(g, r, *k.raider);
   drawOwnMarker(g, r);
+  if (k.meteor) drawMeteorMarker(g, r, *k.meteor);
+  if (k.ufo) drawUfoMarker(g, r, *k.ufo);
+  d.lineWidth(1.4);
   text(d, "RADAR 170 m", r.cx, r.cy + r.radius + 12, 9, TextAlign::Center, hex(0x91ffa1));
   d.restore();
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/math.h"
 #include "base/numeric.h"
@@ -116,6 +118,40 @@ void bars(Game& g, double left, double top, double width, const double (&values)
 }
 }  // namespace
 
+namespace {
+struct Body {
+  double y, r;
+};
+// One of the sky's hazards as the scanner names it, with its height and radius.
+std::optional<std::pair<Scanned, Body>> hazardScan(const Game& g, TargetRef ref) {
+  const Sector& k = g.sector;
+  switch (ref.kind) {
+    case TargetRef::Kind::Ufo:
+      if (k.ufo)
+        return {{{ref, "UFO", k.ufo->x, k.ufo->z, std::nullopt, false}, {k.ufo->y, k.ufo->r}}};
+      break;
+    case TargetRef::Kind::Lander:
+      if (k.lander)
+        return {{{ref, "UFO LANDER", k.lander->x, k.lander->z, std::nullopt, false},
+                 {k.lander->y, k.lander->r}}};
+      break;
+    case TargetRef::Kind::Meteor:
+      if (k.meteor)
+        return {{{ref, "METEOR", k.meteor->x, k.meteor->z, std::nullopt, false},
+                 {k.meteor->y, k.meteor->r}}};
+      break;
+    case TargetRef::Kind::Raider:
+      if (k.raider)
+        return {{{ref, "CYCLOBOT", k.raider->x, k.raider->z, k.raider->hp, false},
+                 {k.raider->y, k.raider->r}}};
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<Scanned> scanObject(Game& g) {
   const TargetRef lockOn = g.sector.lock.target;
   if (lockOn.kind == TargetRef::Kind::Foe)
@@ -127,6 +163,7 @@ std::optional<Scanned> scanObject(Game& g) {
   if (lockOn.kind == TargetRef::Kind::Missile)
     if (const Missile* m = findMissile(g, lockOn.id))
       return Scanned{lockOn, MISSILE_NAME, m->x, m->z, std::nullopt, false};
+  if (const auto hazard = hazardScan(g, lockOn)) return hazard->first;
   std::optional<Scanned> best;
   double bestD = 0;
   const auto consider = [&](Scanned s, double y, double r) {
@@ -148,6 +185,10 @@ std::optional<Scanned> scanObject(Game& g) {
   }
   for (const Missile& m : g.sector.missiles)
     consider({missileTarget(m.id), MISSILE_NAME, m.x, m.z, std::nullopt, false}, m.y, m.r);
+  for (const TargetRef::Kind kind : {TargetRef::Kind::Ufo, TargetRef::Kind::Lander,
+                                     TargetRef::Kind::Meteor, TargetRef::Kind::Raider})
+    if (const auto hazard = hazardScan(g, hazardTarget(kind)))
+      consider(hazard->first, hazard->second.y, hazard->second.r);
   return best;
 }
 

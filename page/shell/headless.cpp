@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "frontend/demo_pilot.h"
 #include "game/game.h"
 #include "shell/loop.h"
 
@@ -42,6 +43,16 @@ void hashSector(Hasher& h, const Sector& s) {
   for (const Shot& b : s.shots)
     for (double v : {b.x, b.y, b.z, b.ttl}) h.num(v);
   h.word(s.fx.size());
+  h.word(s.missiles.size());
+  const auto hazard = [&h](const auto& o) {
+    h.word(o ? 1 : 0);
+    if (o)
+      for (double v : {o->x, o->y, o->z}) h.num(v);
+  };
+  hazard(s.meteor);
+  hazard(s.ufo);
+  hazard(s.lander);
+  hazard(s.raider);
   h.word(static_cast<uint64_t>(s.reserve));
   h.num(s.intermission);
 }
@@ -54,8 +65,19 @@ void startHeadless(Game& g, uint32_t campaignSeed, uint64_t playSeed) {
   showMenu(g);
 }
 
+void headlessPlay(Game& g) {
+  g.page.mode = Mode::Play;
+  reset(g, randomSector(g));
+}
+
 void headlessFrame(Game& g) {
-  advance(g, HEADLESS_STEP);
+  if (g.page.mode == Mode::Play) {
+    demoAI(g);
+    update(g, HEADLESS_STEP);
+    if (g.run.dead) reset(g, randomSector(g));
+  } else {
+    advance(g, HEADLESS_STEP);
+  }
   ++g.page.frames;
 }
 

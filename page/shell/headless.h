@@ -14,6 +14,9 @@ inline constexpr double HEADLESS_STEP = 1.0 / 60;  // s per frame
 
 // Makes g a detached attract-mode game (its page writes go nowhere) on these seeds.
 void startHeadless(Game& g, uint32_t campaignSeed, uint64_t playSeed);
+// Turns a headless game into a mission the demo pilot flies: play mode, so
+// every hazard of a mission is in force; a lost run starts over on a random sector.
+void headlessPlay(Game& g);
 // One frame of HEADLESS_STEP: the demo pilot, one step, a restart when due.
 void headlessFrame(Game& g);
 // A hash of the simulated state: run, tank, vehicles, props, shells, effects

@@ -24,6 +24,8 @@
 #include "frontend/menu.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "hazards/beacons.h"
+#include "hazards/sky.h"
 #include "hazards/turrets.h"
 #include "ranking/ranking.h"
 #include "ranking/scores.h"
@@ -71,7 +73,7 @@ void bringReinforcements(Game& g, double) {
 
 // Rockets are steered at their targets before they move.
 void flyShots(Game& g, double dt) {
-  updateShots(g, dt, guideRocket);
+  updateShots(g, dt, guideRocket, hitSkyHazards);
 }
 
 // The tank turns slower while its heading sweeps across a target.
@@ -112,7 +114,9 @@ constexpr Step STEPS[] = {
     {"sight", updateSight},
     {"sky transients", updateCelestial},
     {"clock", advanceClock},
+    {"beacons", updateBeacons},
     {"weapon timers", coolWeapons},
+    {"hazards", updateHazards},
     {"reinforcements", bringReinforcements},
     {"drive", driveWithAssist},
     {"cover signals", signalCovers},

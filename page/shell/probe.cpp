@@ -1,6 +1,7 @@
 #include "shell/probe.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
@@ -36,6 +37,13 @@ nlohmann::json shotsJson(const Game& g) {
   return list;
 }
 
+// Where a hazard is, or null without one.
+template <class T>
+nlohmann::json positionJson(const std::optional<T>& o) {
+  if (!o) return nullptr;
+  return {{"x", o->x}, {"y", o->y}, {"z", o->z}};
+}
+
 // A message line while it shows, else "".
 std::string showing(const Game& g, const MessageLine& line) {
   return g.run.clock < line.until ? line.text : "";
@@ -60,6 +68,10 @@ std::string probeState(const Game& g) {
       {"props", g.sector.props.size()},
       {"shots", shotsJson(g)},
       {"missiles", g.sector.missiles.size()},
+      {"meteor", positionJson(g.sector.meteor)},
+      {"ufo", positionJson(g.sector.ufo)},
+      {"lander", positionJson(g.sector.lander)},
+      {"raider", positionJson(g.sector.raider)},
       {"ammo", g.sector.p.ammo},
       {"lock",
        {{"progress", g.sector.lock.progress},

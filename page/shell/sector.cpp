@@ -5,6 +5,7 @@
 #include "combat/vehicles.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "hazards/beacons.h"
 #include "world/celestial.h"
 #include "world/layout.h"
 #include "world/terrain.h"
@@ -59,6 +60,7 @@ void makeWorld(Game& g) {
   buildLayout(g);
   makeTerrainHills(g);
   g.page.generationRng.reset();
+  resetBeaconHazards(g);  // from the play-time source, after the layout stream
   resetCelestial(g);
   ++g.page.sectorsBuilt;
   // A fresh sector aims by itself again: the mouse pointer comes back.

@@ -16,10 +16,31 @@ namespace game {
 namespace {
 constexpr AimRow DEFAULT_ROW{115, .038, 0, 1.05};
 constexpr AimRow MISSILE_ROW{125, .115, .22, .65};
+constexpr AimRow METEOR_ROW{165, .075, .07, 1.05};
+constexpr AimRow UFO_ROW{230, .10, .07, 1.05};
+constexpr AimRow LANDER_ROW{165, .085, .07, 1.05};
+constexpr AimRow RAIDER_ROW{110, .05, .03, .8};
 }  // namespace
 
 const AimRow& aimRow(const AimCandidate& o) {
-  return o.ref.kind == TargetRef::Kind::Missile ? MISSILE_ROW : DEFAULT_ROW;
+  switch (o.ref.kind) {
+    case TargetRef::Kind::Missile:
+      return MISSILE_ROW;
+    case TargetRef::Kind::Meteor:
+      return METEOR_ROW;
+    case TargetRef::Kind::Ufo:
+      return UFO_ROW;
+    case TargetRef::Kind::Lander:
+      return LANDER_ROW;
+    case TargetRef::Kind::Raider:
+      return RAIDER_ROW;
+    case TargetRef::Kind::Prop:
+    case TargetRef::Kind::Foe:
+    case TargetRef::Kind::Player:
+    case TargetRef::Kind::None:
+      break;
+  }
+  return DEFAULT_ROW;
 }
 
 double centreHeight(const AimCandidate& o) {
@@ -39,6 +60,19 @@ AimCandidate candidate(const Prop& o) {
 AimCandidate candidate(const Missile& m) {
   return {missileTarget(m.id), m.x, m.z, m.r, m.y, true};
 }
+AimCandidate candidate(const Meteor& m) {
+  return {hazardTarget(TargetRef::Kind::Meteor), m.x, m.z, m.r, m.y, true};
+}
+AimCandidate candidate(const Ufo& o) {
+  return {hazardTarget(TargetRef::Kind::Ufo), o.x, o.z, o.r, o.y, true};
+}
+AimCandidate candidate(const Lander& o) {
+  return {hazardTarget(TargetRef::Kind::Lander), o.x, o.z, o.r, o.y, true};
+}
+// The raider is a ground target seen at its centre.
+AimCandidate candidate(const Raider& o) {
+  return {hazardTarget(TargetRef::Kind::Raider), o.x, o.z, o.r, o.y};
+}
 }  // namespace
 
 std::vector<AimCandidate> aimCandidates(const Game& g) {
@@ -47,6 +81,10 @@ std::vector<AimCandidate> aimCandidates(const Game& g) {
   for (const Prop& o : g.sector.props)
     if (aimable(o)) out.push_back(candidate(o));
   for (const Missile& m : g.sector.missiles) out.push_back(candidate(m));
+  if (g.sector.meteor) out.push_back(candidate(*g.sector.meteor));
+  if (g.sector.ufo) out.push_back(candidate(*g.sector.ufo));
+  if (g.sector.lander) out.push_back(candidate(*g.sector.lander));
+  if (g.sector.raider) out.push_back(candidate(*g.sector.raider));
   return out;
 }
 
@@ -60,6 +98,18 @@ std::optional<AimCandidate> findCandidate(const Game& g, TargetRef o) {
       break;
     case TargetRef::Kind::Missile:
       if (const Missile* m = findMissile(g, o.id)) return candidate(*m);
+      break;
+    case TargetRef::Kind::Meteor:
+      if (g.sector.meteor) return candidate(*g.sector.meteor);
+      break;
+    case TargetRef::Kind::Ufo:
+      if (g.sector.ufo) return candidate(*g.sector.ufo);
+      break;
+    case TargetRef::Kind::Lander:
+      if (g.sector.lander) return candidate(*g.sector.lander);
+      break;
+    case TargetRef::Kind::Raider:
+      if (g.sector.raider) return candidate(*g.sector.raider);
       break;
     case TargetRef::Kind::Player:
     case TargetRef::Kind::None:

@@ -31,8 +31,9 @@ struct AimRow {
 };
 const AimRow& aimRow(const AimCandidate& o);
 
-// Enemy vehicles, then beacons and turrets, then enemy missiles.
-// Starfighters and the hazards of the sky join here with their kinds.
+// Enemy vehicles, then beacons and turrets, then enemy missiles, then the
+// meteor, the UFO, the lander and the raider. Starfighters join after the
+// vehicles with their sector.
 std::vector<AimCandidate> aimCandidates(const Game& g);
 // The candidate by its reference, where it stands now; nothing once it is
 // gone or is no longer a candidate.

@@ -9,6 +9,7 @@
 #include "combat/ground_targets.h"
 #include "combat/shells.h"
 #include "game/game.h"
+#include "weapons/aim_candidates.h"
 #include "weapons/sight.h"
 #include "world/terrain.h"
 #include "world/view.h"
@@ -25,6 +26,8 @@ constexpr double SPENT_BELOW = .03;
 constexpr double EDGE_PENALTY = .007;  // a part's centre is preferred to its edges
 constexpr double HEIGHT_WEIGHT = .001;
 constexpr double PLAYER_SHELL_DAMAGE = 1;
+constexpr int INTERCEPT_PASSES = 8;
+constexpr double INTERCEPT_LIFE = 12, INTERCEPT_SPARE = 1.5;  // s
 
 struct Candidate {
   Vec3 at;
@@ -76,6 +79,45 @@ Reach pathPiece(const Game& g, TargetRef o, const Vec3& a, const Vec3& b) {
   return b.y < SPENT_BELOW ? Reach::Miss : Reach::Unknown;
 }
 
+// The meteor under the cannon's lock, seen and (under the hand-steered sight)
+// covered by the sight: the shell is sent to meet it.
+bool interceptingMeteor(Game& g) {
+  const std::optional<Meteor>& m = g.sector.meteor;
+  if (!m || g.sector.weapon != Weapon::Cannon ||
+      !(g.sector.lock.target == hazardTarget(TargetRef::Kind::Meteor)))
+    return false;
+  const auto o = findCandidate(g, g.sector.lock.target);
+  if (!o || !aimVisible(g, *o)) return false;
+  if (!manualAimOn(g)) return true;
+  const Vec3 c = camera(g, m->x, m->y, m->z);
+  if (!(c.z > 0)) return false;
+  const ScreenPoint at = project(g, c), sight = sightPosition(g);
+  const double reach = std::max(12.0, m->r * focal(g) / std::max(NEAR_PLANE, c.z));
+  return math::hypot(at.x - sight.x, at.y - sight.y) <= reach;
+}
+
+// Aims the shell from its muzzle at where the meteor will be when it gets there.
+void aimAtMeteor(const Game& g, Shot& s) {
+  const Meteor& m = *g.sector.meteor;
+  const Player& p = g.sector.p;
+  const Vec3 from{s.x, s.y, s.z};
+  double t = math::hypot(m.x - p.x, m.z - p.z) / s.spd;
+  Vec3 at{};
+  for (int i = 0; i < INTERCEPT_PASSES; ++i) {
+    at = {m.x + m.vx * t, m.y + m.vy * t, m.z + m.vz * t};
+    t = math::hypot(math::hypot(at.x - from.x, at.y - from.y), at.z - from.z) / s.spd;
+  }
+  at = {m.x + m.vx * t, m.y + m.vy * t, m.z + m.vz * t};
+  const double len = math::hypot(math::hypot(at.x - from.x, at.y - from.y), at.z - from.z);
+  if (len > 0) {
+    s.dx = (at.x - from.x) / len;
+    s.dy = (at.y - from.y) / len;
+    s.dz = (at.z - from.z) / len;
+  }
+  s.air = true;
+  s.ttl = std::min(INTERCEPT_LIFE, t + INTERCEPT_SPARE);
+}
+
 // The player's shell along the aim: level unless the sight is steered by hand,
 // then pitched to pass the sighted point at the zeroing range.
 void shoot(Game& g) {
@@ -86,8 +128,9 @@ void shoot(Game& g) {
   s.owner = true;
   s.damage = PLAYER_SHELL_DAMAGE;
   s.y = MUZZLE_HEIGHT + p.lift;
-  // A meteor under the lock is intercepted here once meteors exist.
-  if (manualAimOn(g)) {
+  if (interceptingMeteor(g)) {
+    aimAtMeteor(g, s);
+  } else if (manualAimOn(g)) {
     const double pitch = aimPitch(g);
     s.dx *= math::cos(pitch);
     s.dz *= math::cos(pitch);

@@ -157,9 +157,11 @@ std::optional<TrackPoint> airRocketTrackPoint(const Game& g, const AimCandidate&
     const double err = std::fabs(wrap(math::atan2(o.x - p.x, o.z - p.z) - aimYaw(g)));
     if (err > AIR_LOCK_RELEASE_ANGLE) return std::nullopt;
   } else {
+    // A UFO is taken by its sideways offset alone, even under the hand-steered sight.
     const ScreenPoint sight = manualSightPosition(g);
+    const bool sideways = !manualAimOn(g) || o.ref.kind == TargetRef::Kind::Ufo;
     const double off =
-        manualAimOn(g) ? math::hypot(s.x - sight.x, s.y - sight.y) : std::fabs(s.x - sight.x);
+        sideways ? std::fabs(s.x - sight.x) : math::hypot(s.x - sight.x, s.y - sight.y);
     if (off > ROCKET_RETICLE_RADIUS) return std::nullopt;
   }
   const Seg view{p.x, eye, p.z, centre.x, centre.y, centre.z};
@@ -197,6 +199,8 @@ void updateThreat(Game& g, double) {
   for (const Foe& f : g.sector.foes) consider(foeTarget(f.id), f.aim, f.x, f.z);
   for (const Prop& o : g.sector.props)
     if (o.type == PropType::Turret) consider(propTarget(o.id), o.aim, o.x, o.z);
+  if (const std::optional<Raider>& r = g.sector.raider)
+    consider(hazardTarget(TargetRef::Kind::Raider), r->aim, r->x, r->z);
   if (t.list.empty()) {
     t.active = false;
     t.next = g.run.clock;

@@ -6,8 +6,6 @@
 namespace game {
 
 namespace {
-constexpr double SHOCK_SECONDS = 1.8;
-
 int randomDirection(Game& g) {
   return random(g) < .5 ? -1 : 1;
 }
@@ -31,7 +29,6 @@ void updateCelestial(Game& g, double) {
   const double now = g.run.clock, heading = g.sector.p.a;
   dropEnded(s.streak, now);
   dropEnded(s.comet, now);
-  if (s.shock && now - s.shock->born > SHOCK_SECONDS) s.shock.reset();
   if (now >= s.nextStreak) {
     SkyTransient t;
     t.dir = randomDirection(g);

@@ -1,6 +1,5 @@
-// The sky's passing sights: shooting stars and comets on their schedule, and
-// the end of a meteor's shock wave. Simulation state, so they stop while the
-// game is paused.
+// The sky's passing sights: shooting stars and comets on their schedule.
+// Simulation state, so they stop while the game is paused.
 #pragma once
 
 namespace game {

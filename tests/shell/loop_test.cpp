@@ -93,18 +93,16 @@ TEST_F(LoopTest, ResizeCapsTheScaleAtThreeAndRoundsTheBackingStore) {
 }
 
 TEST_F(LoopTest, ADemoRunNeverOutlastsFiftyFiveSimulatedSeconds) {
+  const uint64_t built = g.page.sectorsBuilt;
   double t = 0;
   double longest = 0;
-  bool restarted = false;
   for (int i = 0; i < 60 * 70; ++i) {
     t += 1000.0 / 60;
-    const double before = g.run.clock;
     frame(g, t);
-    restarted = restarted || g.run.clock < before;
     longest = std::fmax(longest, g.run.clock);
   }
   EXPECT_LE(longest, DEMO_RUN_SECONDS + MAX_FRAME_STEP);
-  EXPECT_TRUE(restarted) << "a new run began on the way";
+  EXPECT_GT(g.page.sectorsBuilt, built);  // a new run began on the way
 }
 
 TEST_F(LoopTest, PauseTogglesOnlyInPlayWhileAlive) {

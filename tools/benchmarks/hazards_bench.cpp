@@ -1,0 +1,72 @@
+// A long sector: thirty meteors have struck around the player, each leaving
+// its crater and rim segments. The step and the frame must stay cheap.
+#include <benchmark/benchmark.h>
+
+#include "base/math.h"
+#include "base/numeric.h"
+#include "game/game.h"
+#include "game/random.h"
+#include "hazards/meteors.h"
+#include "heavy_sector.h"
+#include "render/frame.h"
+#include "shell/loop.h"
+
+namespace {
+
+constexpr int STRIKES = 30;
+constexpr int HEADINGS = 8;
+
+// Strikes land 30 to 120 m out (outside the shock wave) around the start.
+void strikeMeteors(game::Game& g, int count) {
+  for (int i = 0; i < count; ++i) {
+    const double a = game::rand(g, 0, game::TAU);
+    const double d = game::rand(g, 30, 120);
+    game::Meteor m;
+    m.x = g.sector.p.x + game::math::sin(a) * d;
+    m.z = g.sector.p.z + game::math::cos(a) * d;
+    m.y = 1;
+    m.a = a;
+    g.sector.meteor = m;
+    game::finishMeteor(g, false);
+  }
+}
+
+game::Game struckSector(int strikes) {
+  game::Game g = bench::heavySectorGame();
+  game::startUp(g, 1);
+  g.page.campaignSeed = bench::HEAVY_SEED;
+  game::reset(g, bench::HEAVY_LEVEL);
+  strikeMeteors(g, strikes);
+  g.sector.fx.clear();  // the rubble settles within seconds; the rims stay
+  return g;
+}
+
+void BM_StepAfterMeteorStrikes(benchmark::State& state) {
+  game::Game g = struckSector(static_cast<int>(state.range(0)));
+  const auto props = g.sector.props.size();
+  for (auto _ : state) {
+    game::update(g, 1.0 / 60);
+    if (g.run.clock > 50) g.run.clock = 0;  // keep the demo run from ending
+    if (g.run.dead) {                       // nor the tank's destruction: a dead game steps nothing
+      g.run.dead = false;
+      g.sector.p.hp = 100;
+    }
+  }
+  state.counters["props"] = static_cast<double>(props);
+}
+BENCHMARK(BM_StepAfterMeteorStrikes)->Arg(0)->Arg(STRIKES);
+
+void BM_FrameAfterMeteorStrikes(benchmark::State& state) {
+  game::Game g = struckSector(static_cast<int>(state.range(0)));
+  int turn = 0;
+  for (auto _ : state) {
+    g.sector.p.a = game::TAU * (turn++ % HEADINGS) / HEADINGS;
+    g.frame.combat.clear();
+    game::renderCombat(g);
+    benchmark::DoNotOptimize(g.frame.combat.words().data());
+  }
+  state.counters["props"] = static_cast<double>(g.sector.props.size());
+}
+BENCHMARK(BM_FrameAfterMeteorStrikes)->Arg(0)->Arg(STRIKES);
+
+}  // namespace
