@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "api.h"
+#include "connection.h"
 
 namespace {
 
@@ -118,14 +119,14 @@ int main(int argc, char** argv) {
   rank::RateLimiter limiter(o.rate);
   rank::Service service{config, *store, *countries, limiter};
 
-  httplib::Server server;
+  rank::LimitedServer server(rank::MAX_BODY + 1);  // past MAX_BODY the library answers 413
   rank::installApi(server, service);
   server.set_payload_max_length(rank::MAX_BODY);
-  // A peer that stops sending or reading is cut off; idle connections close.
+  // Backing up the connection loop's own limits on every accepted socket.
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
-  server.set_keep_alive_timeout(5);
-  server.set_keep_alive_max_count(100);
+  // Enough workers that a few slow clients cannot take every one of them.
+  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   // The library's default adds SO_REUSEPORT, which would let a second server
   // on the same port bind silently and share its connections.
   server.set_socket_options([](socket_t sock) {

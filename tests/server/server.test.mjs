@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -135,6 +136,33 @@ describe('the protocol', () => {
     const rows = (await call(server.api, 'leaderboard')).body.rows;
     assert.ok(!rows.some((r) => r.name === 'FOREIGN'), 'a foreign page stores nothing');
   });
+});
+
+test('a client that trickles its headers is cut off before it finishes them', async () => {
+  const dir = tempDir();
+  const server = await startRankServer(['--db', path.join(dir, 'rank.db')]);
+  try {
+    const { hostname, port } = new URL(server.url);
+    const socket = net.connect(Number(port), hostname);
+    let closed = false;
+    let answer = '';
+    socket.on('data', (d) => { answer += d; });
+    const ended = new Promise((r) => socket.on('close', () => { closed = true; r(); }));
+    socket.write('GET /vorlixa/api.php?action=leaderboard HTTP/1.1\r\nHost: x\r\n');
+    let sent = 0;
+    // Each line well within the per-read limit, twelve of them well past the whole-header limit.
+    for (; sent < 12 && !closed; sent++) {
+      await sleep(1000);
+      if (!closed) socket.write(`X-Slow-${sent}: 1\r\n`);
+    }
+    if (!closed) socket.end('\r\n');
+    await ended;
+    assert.ok(sent < 12, 'the server closed the connection while headers were still coming');
+    assert.doesNotMatch(answer, /^HTTP\/1\.1 2/, 'and served nothing');
+  } finally {
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('a client past its burst is told to wait with 429 and Retry-After', async () => {
