@@ -27,6 +27,9 @@ done
 echo "== launcher tests"
 launcher/scripts/test.sh
 
+echo "== ranking server (the real process, SQLite and a temporary PostgreSQL cluster)"
+node --test tests/server/
+
 echo "== browser end-to-end tests"
 tests/e2e/setup.sh
 node tests/e2e/run.mjs

@@ -25,6 +25,7 @@
 #include "game/game.h"
 #include "game/random.h"
 #include "hazards/turrets.h"
+#include "ranking/rank_net.h"
 #include "ranking/ranking.h"
 #include "ranking/scores.h"
 #include "render/commander_grid.h"
@@ -211,6 +212,7 @@ void frame(Game& g, double t) {
   submitCombatView(g);
   if (g.page.mode == Mode::Demo) drawLogoFrame(g, t);
   drawCommander(g, t);
+  rankTimer(g, t);
   updateSound(g);
   ++g.page.frames;
 }
