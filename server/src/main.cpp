@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
   // Backing up the connection loop's own limits on every accepted socket.
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
+  // An answer goes out in more than one write; without this each one waits
+  // for the peer's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   // Enough workers that a few slow clients cannot take every one of them.
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   // The library's default adds SO_REUSEPORT, which would let a second server
