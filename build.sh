@@ -21,3 +21,6 @@ cmake --build --preset native
 
 echo "== launcher"
 launcher/scripts/build.sh
+
+echo "== ranking server"
+server/scripts/build.sh

@@ -30,6 +30,9 @@ build/native/tools/corecli simulate 20261215 7 0 50 play
 echo "== launcher tests"
 launcher/scripts/test.sh
 
+echo "== ranking server (the real process, SQLite and a temporary PostgreSQL cluster)"
+node --test tests/server/
+
 echo "== browser end-to-end tests"
 tests/e2e/setup.sh
 node tests/e2e/run.mjs

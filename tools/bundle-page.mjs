@@ -292,6 +292,35 @@ export function readHostScripts() {
     .map((src) => ({ name: src, text: readOrFail(path.join(PAGE_DIR, src), 'host script') }));
 }
 
+// --- the page's build settings ---------------------------------------------------
+
+const SETTINGS_SCRIPT = path.join(PAGE_DIR, 'host', 'settings.js');
+
+// The ranking service's address as the build was given it (VORLIXA_RANK_API):
+// "" for none; else an https: URL, or http: to a loopback host, ending in
+// "/vorlixa/api.php", with no user, query or fragment.
+export function checkRankApi(value) {
+  if (value === undefined || value === '') return '';
+  const fail = (why) => { throw new BundleError(`VORLIXA_RANK_API ${JSON.stringify(value)} ${why}`); };
+  if (/[\s\\?#@]/.test(value) || /[\u0000-\u001f\u007f]/.test(value)) fail('has characters a plain address has not');
+  let url;
+  try { url = new URL(value); } catch (e) { fail('is not a URL'); }
+  const loopback = url.hostname === 'localhost' || url.hostname === '[::1]' ||
+    /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(url.hostname);
+  if (url.protocol !== 'https:' && !(url.protocol === 'http:' && loopback)) {
+    fail('must be an https: URL (http: only to a loopback address)');
+  }
+  if (!url.pathname.endsWith('/vorlixa/api.php')) fail('must end in "/vorlixa/api.php"');
+  if (url.href !== value) fail(`is not written as the browser writes it (${url.href})`);
+  return value;
+}
+
+function settingsScript(rankApi) {
+  const settings = JSON.stringify({ rankApi }).replace(/</g, '\\u003c');
+  return `(function (root) {\n  'use strict';\n  const ns = root.gameHost || (root.gameHost = {});\n` +
+    `  ns.settings = Object.freeze(${settings});\n})(window);\n`;
+}
+
 // --- external references ---------------------------------------------------------
 
 const isData = (url) => /^\s*data:/i.test(url);
@@ -339,7 +368,7 @@ function resolveAsset(ref, coreOverride) {
   return file;
 }
 
-export function bundle({ coreOverride } = {}) {
+export function bundle({ coreOverride, rankApi = '' } = {}) {
   const source = readOrFail(path.join(PAGE_DIR, 'index.html'), 'page markup');
 
   let html = source.replace(/<link\b[^>]*\brel\s*=\s*["']?stylesheet["']?[^>]*>/gi, (tag) => {
@@ -357,9 +386,14 @@ export function bundle({ coreOverride } = {}) {
     const src = /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attrs);
     if (!src) throw new BundleError(`inline script in the page source; put it in page/host: ${tag.trim()}`);
     const file = resolveAsset(src[1], coreOverride);
-    const text = file === CLIP_SCRIPT
-      ? clipScript(clipCount(readOrFail(path.join(PAGE_DIR, 'game', 'audio_types.h'), 'audio types')))
-      : readOrFail(file, 'script');
+    let text;
+    if (file === CLIP_SCRIPT) {
+      text = clipScript(clipCount(readOrFail(path.join(PAGE_DIR, 'game', 'audio_types.h'), 'audio types')));
+    } else if (file === SETTINGS_SCRIPT) {
+      text = settingsScript(checkRankApi(rankApi));
+    } else {
+      text = readOrFail(file, 'script');
+    }
     scripts.push(text.replace(/\s*$/, '\n;\n'));
     if (!first) return '';
     first = false;
@@ -400,7 +434,10 @@ function main(argv) {
   const core = opt('--core');
   const out = path.resolve(ROOT, opt('--out') || 'build/game.html');
   try {
-    const html = bundle({ coreOverride: core ? path.resolve(core) : undefined });
+    const html = bundle({
+      coreOverride: core ? path.resolve(core) : undefined,
+      rankApi: process.env.VORLIXA_RANK_API || '',
+    });
     fs.mkdirSync(path.dirname(out), { recursive: true });
     fs.writeFileSync(out, html);
     console.log(`bundle-page: wrote ${path.relative(process.cwd(), out)} (${Buffer.byteLength(html)} bytes)`);

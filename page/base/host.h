@@ -64,4 +64,9 @@ inline bool regionNameGet(const char* code, std::string* value) {
   return readString([code](char* buf, std::size_t n) { return regionName(code, buf, n); }, value);
 }
 
+// The page setting with this name; false when the page has none.
+inline bool pageSettingGet(const char* name, std::string* value) {
+  return readString([name](char* buf, std::size_t n) { return pageSetting(name, buf, n); }, value);
+}
+
 }  // namespace host

@@ -141,6 +141,28 @@ HOST_CALL(browserOnline, bool, (), ())
 HOST_CALL(regionName, int, (const char* code, char* buf, std::size_t capacity),
           (code, buf, capacity))
 
+// Copies the page setting with this name, fixed when the page was built
+// ("rankApi": the ranking service's address, "" when none), into buf as
+// storageRead copies; -1 when the page has no such setting. Read once at
+// start-up; never for anything the player can change.
+// Use host::pageSettingGet, which does the retry.
+HOST_CALL(pageSetting, int, (const char* name, char* buf, std::size_t capacity),
+          (name, buf, capacity))
+
+// --- network --------------------------------------------------------------
+
+// Starts one HTTP request: method "GET" or "POST", the URL, a JSON body sent
+// as "application/json" with POST ("" with GET), no cookies or credentials,
+// the browser cache bypassed. One time limit of timeoutMs covers the answer and
+// the reading of its body; a body longer than maxBodyBytes is a failure. The
+// outcome comes back later, never during this call, as a "fetchdone" page event:
+// x the requestId, y the HTTP status (0 for any failure), value the body text.
+// Only for the ranking service's address the page was built with.
+HOST_CALL(fetchStart, void,
+          (int requestId, const char* method, const char* url, const char* body,
+           double timeoutMs, int maxBodyBytes),
+          (requestId, method, url, body, timeoutMs, maxBodyBytes))
+
 // --- storage (guarded: failures read as absent and write as no-ops) ------
 
 // Copies the string stored under key into buf as UTF-8 and a NUL when that fits

@@ -20,6 +20,18 @@ struct ScoreRow {
 
 enum class RankState : uint8_t { LocalOffline, Unknown, GlobalOnline, Offline };
 
+// The three requests the ranking service answers.
+enum class RankAction : uint8_t { Register, Score, Leaderboard };
+
+// A request sent and not yet answered. An answer is matched to it by id, so a
+// late or unknown answer changes nothing it should not.
+struct RankRequest {
+  int id = 0;
+  RankAction action = RankAction::Leaderboard;
+  uint32_t identityVersion = 0;  // Register: the confirmation it answers for
+  std::string rowId;             // Score: the queued row it submits
+};
+
 // A mission waiting for the callsign gate.
 struct MissionRequest {
   int start = 0;  // 0-based sector index
@@ -37,6 +49,13 @@ struct Ranking {
   uint32_t identityVersion = 0;  // raised by each confirmation of the gate
   std::optional<MissionRequest> requestedMission;
   bool storageRefused = false;  // a write was refused since the page loaded
+  // The ranking service's address, fixed when the page was built; empty when
+  // none was configured (or it was not acceptable): then no request is made.
+  std::string endpoint;
+  bool syncBusy = false;  // a synchronisation is waiting for an answer
+  int nextRequestId = 1;
+  std::vector<RankRequest> inFlight;
+  double timerDue = -1;  // page clock (ms) of the next periodic synchronisation; <0 unset
 };
 
 }  // namespace game

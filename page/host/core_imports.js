@@ -111,6 +111,18 @@ mergeInto(LibraryManager.library, {
     return typeof v === 'string' ? hostWriteString(v, buf, cap) : -1;
   },
 
+  js_pageSetting__deps: ['$hostWriteString'],
+  js_pageSetting: function (name, buf, cap) {
+    var v = Module.host.pageSetting(UTF8ToString(name));
+    return typeof v === 'string' ? hostWriteString(v, buf, cap) : -1;
+  },
+  // Never throws: every failure, a missing fetch included, arrives later as a
+  // "fetchdone" page event with status 0.
+  js_fetchStart: function (id, method, url, body, timeoutMs, maxBytes) {
+    Module.host.fetchStart(id, UTF8ToString(method), UTF8ToString(url), UTF8ToString(body),
+      timeoutMs, maxBytes);
+  },
+
   js_storageRead__deps: ['$hostWriteString'],
   js_storageRead: function (key, buf, cap) {
     var v;

@@ -6,6 +6,9 @@
   const ns = root.gameHost;
   const doc = root.document;
 
+  // Network answers reach the core as page events once it runs.
+  const completions = { deliver() {} };
+
   function createHost() {
     return Object.assign(
       {},
@@ -13,6 +16,7 @@
       ns.dom.createDomAdapter(doc),
       ns.platform.createPlatformAdapter(root),
       ns.storage.createStorageAdapter(root),
+      ns.net.createNetAdapter(root, ns.settings, completions),
       ns.fullscreen.createFullscreenAdapter(doc),
       ns.gamepad.createGamepadAdapter(root),
       ns.audio.createAudioAdapter(root, ns.voiceData || []),
@@ -24,6 +28,9 @@
       ['string', 'string', 'string', 'number', 'number', 'number', 'string']);
     ns.dom.forwardEvents(root, doc, (type, id, key, x, y, flags, value) =>
       gameEvent(type, id, key, x, y, flags, value) === 1);
+    completions.deliver = (id, status, body) => {
+      gameEvent('fetchdone', '', '', id, status, 0, body);
+    };
 
     core._game_start();
     const frameTimer = ns.probe.createFrameTimer();

@@ -5,6 +5,7 @@
 
 #include "frontend/commander_gate.h"
 #include "game/game.h"
+#include "ranking/rank_net.h"
 #include "ranking/ranking.h"
 #include "ranking/records.h"
 
@@ -23,9 +24,8 @@ std::optional<MissionRequest> confirmCommander(Game& g, bool global) {
   const std::optional<MissionRequest> mission = r.requestedMission;
   r.requestedMission.reset();
   if (global) {
-    // Registering the callsign comes with the ranking service; until then it
-    // fails as an unanswered registration does, changing nothing.
     rankStatus(g, RankState::Unknown);
+    identifyRank(g, r.identityVersion);
   } else {
     renderRanking(g);
   }

@@ -7,6 +7,7 @@
 #include "base/numeric.h"
 #include "frontend/commander_gate.h"
 #include "game/game.h"
+#include "ranking/rank_net.h"
 #include "ranking/records.h"
 
 namespace game {
@@ -55,7 +56,10 @@ void loadRanking(Game& g) {
   Ranking& r = g.page.ranking;
   r.scores = rowsLocal(SCORE_KEY);
   r.pending = rowsLocal(QUEUE_KEY);
+  if (tidyQueue(r.pending) && !storeLocal(QUEUE_KEY, rowsJson(r.pending))) r.storageRefused = true;
   r.globalScores = rowsLocal(REMOTE_KEY);
+  orderTable(r.globalScores);
+  loadRankEndpoint(g);
   const nlohmann::json commander = loadLocal(CALL_KEY, nlohmann::json::object());
   const auto name = commander.find("name");  // end() for anything but an object
   r.callsign.clear();
@@ -100,14 +104,6 @@ void closeScores(Game& g) {
 void refreshScores(Game& g) {
   renderRanking(g);
   syncRanking(g);
-}
-
-void syncRanking(Game& g) {
-  // No ranking service is reachable from this build yet, so every
-  // synchronisation ends as a failed one does: the state turns "OFFLINE",
-  // queued rows stay queued and the table is drawn again.
-  rankStatus(g, RankState::Offline);
-  renderRanking(g);
 }
 
 }  // namespace game

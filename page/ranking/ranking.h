@@ -25,7 +25,9 @@ void showScores(Game& g);
 void closeScores(Game& g);
 // REFRESH: the table rendered again and synchronised.
 void refreshScores(Game& g);
-// Exchanges queued rows and the leaderboard with the ranking service.
+// Exchanges queued rows and the leaderboard with the ranking service: one at a
+// time (a call while one runs does nothing), the queue oldest first while
+// global play is chosen, then the leaderboard; a failure ends it "OFFLINE".
 void syncRanking(Game& g);
 
 }  // namespace game

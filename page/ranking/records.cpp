@@ -133,6 +133,34 @@ std::vector<ScoreRow> mergeRows(const std::vector<ScoreRow>& stored,
   return merged;
 }
 
+bool validRowId(std::string_view id) {
+  return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+bool tidyQueue(std::vector<ScoreRow>& queue) {
+  bool changed = false;
+  for (ScoreRow& r : queue) {
+    if (validRowId(r.id)) continue;
+    r.id = rankId();
+    changed = true;
+  }
+  if (queue.size() > QUEUE_ROWS) {
+    queue.erase(queue.begin(), queue.end() - QUEUE_ROWS);
+    changed = true;
+  }
+  return changed;
+}
+
+json submissionJson(const ScoreRow& row) {
+  return {{"id", row.id},
+          {"name", row.name},
+          {"score", numberJson(row.score)},
+          {"start", numberJson(row.start)},
+          {"level", numberJson(row.level)}};
+}
+
 std::string rankId() {
   uint8_t bytes[16] = {};
   host::cryptoRandom(bytes, sizeof bytes);

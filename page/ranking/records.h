@@ -17,6 +17,7 @@ inline constexpr char CALL_KEY[] = "vorlixa.commander.v1";  // the commander rec
 inline constexpr char QUEUE_KEY[] = "vorlixa.pending.v1";   // rows waiting for submission
 inline constexpr char REMOTE_KEY[] = "vorlixa.global.v1";   // the last global leaderboard
 inline constexpr std::size_t TABLE_ROWS = 100;
+inline constexpr std::size_t QUEUE_ROWS = 100;  // the submission queue's limit
 
 // The parsed JSON under key; fallback when it is missing, holds null, cannot
 // be parsed or storage is unavailable.
@@ -42,6 +43,15 @@ void orderTable(std::vector<ScoreRow>& rows);
 // without an id, when every field is.
 std::vector<ScoreRow> mergeRows(const std::vector<ScoreRow>& stored,
                                 const std::vector<ScoreRow>& mine);
+
+// The submission queue as stored: rows without a proper id get one (so a
+// submitted row leaves the queue alone) and only the newest 100 are kept.
+// True when it changed anything.
+bool tidyQueue(std::vector<ScoreRow>& queue);
+// The five fields a row is submitted with: id, name, score, start, level.
+nlohmann::json submissionJson(const ScoreRow& row);
+// 32 lower-case hexadecimal digits, as rankId makes them.
+bool validRowId(std::string_view id);
 
 // A new row id: 16 random bytes from the browser's crypto as 32 lower-case hex digits.
 std::string rankId();

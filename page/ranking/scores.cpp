@@ -20,13 +20,17 @@ enum class ListKind : uint8_t { Table, Queue };
 // Adds a row to a stored list. Two open pages of the game share one storage
 // and each holds its lists from load, so the list is read again first and
 // merged by row id: neither page's write drops the other's new rows. A table
-// is then ordered and cut to 100; a queue keeps its oldest-first order. A
+// is then ordered and cut to 100; a queue keeps its oldest-first order and its
+// newest 100. A
 // refused write leaves the page's own list correct.
 void addRow(Game& g, const char* key, std::vector<ScoreRow>& list, const ScoreRow& row,
             ListKind kind) {
   list.push_back(row);
   list = mergeRows(rowsLocal(key), list);
-  if (kind == ListKind::Table) orderTable(list);
+  if (kind == ListKind::Table)
+    orderTable(list);
+  else
+    tidyQueue(list);
   if (!storeLocal(key, rowsJson(list))) g.page.ranking.storageRefused = true;
 }
 

@@ -14,6 +14,7 @@
 #include "frontend/sticks.h"
 #include "game/game.h"
 #include "ranking/commander.h"
+#include "ranking/rank_net.h"
 #include "ranking/ranking.h"
 #include "ranking/scores.h"
 #include "shell/campaign.h"
@@ -140,6 +141,9 @@ Response dispatch(Game& g, const PageEvent& e) {
   if (e.type == "fullscreenchange") syncFullscreen(g);
   if (e.type == "fullscreenrefused") fullscreenRefused(g);
   if (e.type == "resize") g.page.console.resizePending = true;
+  if (e.type == "online") rankOnlineEvent(g);
+  if (e.type == "offline") rankOfflineEvent(g);
+  if (e.type == "fetchdone") rankAnswer(g, static_cast<int>(e.x), static_cast<int>(e.y), e.value);
   return {};
 }
 

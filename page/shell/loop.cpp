@@ -27,6 +27,7 @@
 #include "hazards/beacons.h"
 #include "hazards/sky.h"
 #include "hazards/turrets.h"
+#include "ranking/rank_net.h"
 #include "ranking/ranking.h"
 #include "ranking/scores.h"
 #include "render/commander_grid.h"
@@ -224,6 +225,7 @@ void frame(Game& g, double t) {
   if (g.page.mode == Mode::Warp && !dialog && std::isfinite(t)) warpFrame(g, t);
   if (g.page.mode == Mode::Demo) drawLogoFrame(g, t);
   drawCommander(g, t);
+  rankTimer(g, t);
   updateSound(g);
   ++g.page.frames;
 }

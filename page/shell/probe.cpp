@@ -108,6 +108,7 @@ std::string probeState(const Game& g) {
       {"rankState", rankStateText(g.page.ranking.rankState)},
       {"rankOnline", g.page.ranking.rankOnline},
       {"queued", g.page.ranking.pending.size()},
+      {"syncBusy", g.page.ranking.syncBusy},
       {"logo", {{"done", g.page.logo.done}, {"draws", g.page.logo.draws}}},
   };
   return j.dump();

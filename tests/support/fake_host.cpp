@@ -217,6 +217,16 @@ bool storageSet(const char* key, const char* value) {
   return true;
 }
 
+int pageSetting(const char* name, char* buf, std::size_t capacity) {
+  const auto it = state().settings.find(name);
+  return it == state().settings.end() ? -1 : copyOut(it->second, buf, capacity);
+}
+
+void fetchStart(int requestId, const char* method, const char* url, const char* body,
+                double timeoutMs, int maxBodyBytes) {
+  state().fetches.push_back({requestId, method, url, body, timeoutMs, maxBodyBytes});
+}
+
 double audioOpen() {
   auto& a = state().audio;
   ++a.opens;

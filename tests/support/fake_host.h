@@ -48,6 +48,14 @@ struct Audio {
   std::set<int> ready;                        // handles audioBufferReady answers true for
 };
 
+// One request fetchStart was asked to send.
+struct Fetch {
+  int id = 0;
+  std::string method, url, body;
+  double timeoutMs = 0;
+  int maxBodyBytes = 0;
+};
+
 struct State {
   std::map<std::string, Canvas> canvases;
   std::map<std::string, Element> elements;
@@ -75,6 +83,9 @@ struct State {
   // The gamepad readGamepad reports; empty for none.
   std::vector<float> gamepad;
   Audio audio;
+  // The page's build settings pageSetting answers with (none by default).
+  std::map<std::string, std::string> settings;
+  std::vector<Fetch> fetches;  // every request started, in order
 };
 
 // The one fake host of the process; reset() before each test.

@@ -1,0 +1,268 @@
+#include "ranking/rank_net.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "base/host.h"
+#include "frontend/commander_gate.h"
+#include "game/game.h"
+#include "ranking/ranking.h"
+#include "ranking/records.h"
+
+namespace game {
+
+using nlohmann::json;
+
+namespace {
+constexpr std::string_view API_PATH = "/vorlixa/api.php";
+
+const char* actionName(RankAction a) {
+  switch (a) {
+    case RankAction::Register:
+      return "register";
+    case RankAction::Score:
+      return "score";
+    case RankAction::Leaderboard:
+      break;
+  }
+  return "leaderboard";
+}
+
+bool loopbackHost(std::string_view host) {
+  if (host == "localhost" || host == "[::1]") return true;
+  // 127.0.0.0/8 written as four decimal parts: three more after "127.".
+  if (host.substr(0, 4) != "127.") return false;
+  int parts = 1, digits = 0;
+  for (char c : host.substr(4)) {
+    if (c == '.') {
+      if (digits == 0) return false;
+      ++parts;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 3) {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return parts == 3 && digits > 0;
+}
+
+// The answer as the protocol counts it: a success status and an object whose
+// ok is exactly true. Anything else is nullopt.
+std::optional<json> successfulAnswer(int status, const std::string& body) {
+  if (status < 200 || status > 299) return std::nullopt;
+  json answer = json::parse(body, nullptr, false);
+  if (answer.is_discarded() || !answer.is_object()) return std::nullopt;
+  const auto ok = answer.find("ok");
+  if (ok == answer.end() || !ok->is_boolean() || !ok->get<bool>()) return std::nullopt;
+  return answer;
+}
+
+// The server will never take this row: resending it would hold back every row
+// behind it. Time-outs and rate limits are worth another try.
+bool refusedForGood(int status) {
+  return status >= 400 && status <= 499 && status != 408 && status != 429;
+}
+
+void storeQueue(Game& g) {
+  Ranking& r = g.page.ranking;
+  if (!storeLocal(QUEUE_KEY, rowsJson(r.pending))) r.storageRefused = true;
+}
+
+void removeQueued(Game& g, const std::string& rowId) {
+  auto& pending = g.page.ranking.pending;
+  pending.erase(std::remove_if(pending.begin(), pending.end(),
+                               [&](const ScoreRow& row) { return row.id == rowId; }),
+                pending.end());
+  storeQueue(g);
+}
+
+void syncEnd(Game& g);
+
+void syncFailed(Game& g) {
+  rankStatus(g, RankState::Offline);
+  syncEnd(g);
+}
+
+// The next request of a running synchronisation: the queue's head while the
+// queue may drain, else the leaderboard.
+void syncNext(Game& g) {
+  const Ranking& r = g.page.ranking;
+  bool sent;
+  if (!r.pending.empty() && r.rankOnline && validCall(r.callsign)) {
+    const ScoreRow& head = r.pending.front();
+    sent = rankRequest(g, RankAction::Score, submissionJson(head), 0, head.id);
+  } else {
+    sent = rankRequest(g, RankAction::Leaderboard, std::nullopt);
+  }
+  if (!sent) syncFailed(g);
+}
+
+void syncEnd(Game& g) {
+  Ranking& r = g.page.ranking;
+  r.syncBusy = false;
+  renderRanking(g);
+  // Rows recorded while the exchange was under way go out now.
+  if (r.rankOnline && validCall(r.callsign) && r.rankState == RankState::GlobalOnline &&
+      !r.pending.empty())
+    syncRanking(g);
+}
+
+void leaderboardAnswered(Game& g, const json& answer) {
+  Ranking& r = g.page.ranking;
+  const auto rows = answer.find("rows");
+  r.globalScores = rows != answer.end() ? rowsFromJson(*rows) : std::vector<ScoreRow>{};
+  orderTable(r.globalScores);  // sorted before the cut, whatever order the server sent
+  storeLocal(REMOTE_KEY, rowsJson(r.globalScores));  // a refused write only loses the cache
+  rankStatus(g, RankState::GlobalOnline);
+  syncEnd(g);
+}
+
+void scoreAnswered(Game& g, const RankRequest& request, int status, bool ok) {
+  if (ok || refusedForGood(status)) {
+    removeQueued(g, request.rowId);
+    syncNext(g);
+  } else {
+    syncFailed(g);
+  }
+}
+
+void registerAnswered(Game& g, const RankRequest& request, const json& answer) {
+  Ranking& r = g.page.ranking;
+  if (request.identityVersion != r.identityVersion || !r.rankOnline) return;  // a newer choice
+  r.rankCountry = answerCountry(answer);
+  std::string badge = "CALLSIGN: " + r.callsign;
+  if (r.rankCountry != "ZZ") badge += " · " + r.rankCountry;
+  setText(g.page.dom, "commanderBadge", badge);
+}
+}  // namespace
+
+bool validRankEndpoint(std::string_view url) {
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f || c == '?' || c == '#' || c == '@' ||
+        c == '\\')
+      return false;
+  bool secure;
+  if (url.substr(0, 8) == "https://") {
+    secure = true;
+    url.remove_prefix(8);
+  } else if (url.substr(0, 7) == "http://") {
+    secure = false;
+    url.remove_prefix(7);
+  } else {
+    return false;
+  }
+  const std::size_t slash = url.find('/');
+  if (slash == std::string_view::npos || slash == 0) return false;
+  const std::string_view authority = url.substr(0, slash), path = url.substr(slash);
+  if (path.size() < API_PATH.size() || path.substr(path.size() - API_PATH.size()) != API_PATH)
+    return false;
+  // The host without its port; a bracketed IPv6 address keeps its brackets.
+  std::string_view host = authority;
+  if (host.front() == '[') {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    host = host.substr(0, close + 1);
+  } else if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) return false;
+  return secure || loopbackHost(host);
+}
+
+void loadRankEndpoint(Game& g) {
+  std::string url;
+  Ranking& r = g.page.ranking;
+  r.endpoint.clear();
+  if (host::pageSettingGet("rankApi", &url) && validRankEndpoint(url)) r.endpoint = url;
+}
+
+bool rankRequest(Game& g, RankAction action, const std::optional<json>& data,
+                 uint32_t identityVersion, std::string rowId) {
+  Ranking& r = g.page.ranking;
+  if (r.endpoint.empty()) return false;
+  RankRequest request;
+  request.id = r.nextRequestId++;
+  request.action = action;
+  request.identityVersion = identityVersion;
+  request.rowId = std::move(rowId);
+  const std::string url = r.endpoint + "?action=" + actionName(action);
+  const std::string body =
+      data ? data->dump(-1, ' ', false, json::error_handler_t::replace) : std::string();
+  r.inFlight.push_back(request);
+  host::fetchStart(request.id, data ? "POST" : "GET", url.c_str(), body.c_str(), RANK_TIMEOUT_MS,
+                   RANK_MAX_BODY);
+  return true;
+}
+
+void identifyRank(Game& g, uint32_t v) {
+  const Ranking& r = g.page.ranking;
+  rankRequest(g, RankAction::Register, json{{"name", r.callsign}, {"version", RANK_VERSION}}, v);
+}
+
+std::string answerCountry(const json& answer) {
+  const auto country = answer.find("country");
+  if (country == answer.end() || !country->is_string()) return "ZZ";
+  const std::string code = country->get<std::string>();
+  const bool twoCapitals = code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) {
+                             return c >= 'A' && c <= 'Z';
+                           });
+  return twoCapitals ? code : "ZZ";
+}
+
+void syncRanking(Game& g) {
+  Ranking& r = g.page.ranking;
+  if (r.syncBusy) return;  // the running one covers this call
+  r.syncBusy = true;
+  syncNext(g);
+}
+
+void rankAnswer(Game& g, int requestId, int status, const std::string& body) {
+  auto& inFlight = g.page.ranking.inFlight;
+  const auto it = std::find_if(inFlight.begin(), inFlight.end(),
+                               [&](const RankRequest& q) { return q.id == requestId; });
+  if (it == inFlight.end()) return;
+  const RankRequest request = *it;
+  inFlight.erase(it);
+  const std::optional<json> answer = successfulAnswer(status, body);
+  switch (request.action) {
+    case RankAction::Register:
+      if (answer) registerAnswered(g, request, *answer);
+      break;
+    case RankAction::Score:
+      scoreAnswered(g, request, status, answer.has_value());
+      break;
+    case RankAction::Leaderboard:
+      if (answer)
+        leaderboardAnswered(g, *answer);
+      else
+        syncFailed(g);
+      break;
+  }
+}
+
+void rankTimer(Game& g, double nowMs) {
+  Ranking& r = g.page.ranking;
+  if (!std::isfinite(nowMs)) return;
+  if (r.timerDue < 0) r.timerDue = nowMs + RANK_TIMER_MS;
+  if (nowMs < r.timerDue) return;
+  r.timerDue = nowMs + RANK_TIMER_MS;
+  if (g.page.gate.open) return;
+  const bool drain = r.rankOnline && !r.pending.empty();
+  const bool retry =
+      g.page.mode == Mode::Demo && r.rankState != RankState::GlobalOnline && host::browserOnline();
+  if (drain || retry) syncRanking(g);
+}
+
+void rankOnlineEvent(Game& g) {
+  syncRanking(g);
+}
+
+void rankOfflineEvent(Game& g) {
+  rankStatus(g, RankState::Offline);
+  renderRanking(g);
+}
+
+}  // namespace game

@@ -1,0 +1,143 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <mutex>
+
+#include "store.h"
+
+namespace rank {
+namespace {
+
+// Each step moves the schema one version on; a database is brought from its
+// user_version to the last one at open, inside one transaction per step.
+constexpr const char* MIGRATIONS[] = {
+    // 1: scores and registrations
+    "CREATE TABLE scores ("
+    "  id TEXT PRIMARY KEY,"
+    "  name TEXT NOT NULL,"
+    "  score INTEGER NOT NULL,"
+    "  start INTEGER NOT NULL,"
+    "  level INTEGER NOT NULL,"
+    "  country TEXT NOT NULL,"
+    "  date_ms INTEGER NOT NULL);"
+    "CREATE INDEX scores_rank ON scores (score DESC, level DESC, date_ms ASC, id ASC);"
+    "CREATE TABLE registrations ("
+    "  name TEXT NOT NULL,"
+    "  version TEXT NOT NULL,"
+    "  address TEXT NOT NULL,"
+    "  country TEXT NOT NULL,"
+    "  date_ms INTEGER NOT NULL);"
+    "CREATE INDEX registrations_date ON registrations (date_ms);",
+};
+
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(const std::string& path)
+      : db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
+    db_.setBusyTimeout(5000);
+    db_.exec("PRAGMA journal_mode=WAL");
+    db_.exec("PRAGMA synchronous=NORMAL");
+    migrate();
+    insertScore_ = std::make_unique<SQLite::Statement>(
+        db_,
+        "INSERT OR IGNORE INTO scores (id, name, score, start, level, country, date_ms) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insertRegistration_ = std::make_unique<SQLite::Statement>(
+        db_,
+        "INSERT INTO registrations (name, version, address, country, date_ms) "
+        "VALUES (?, ?, ?, ?, ?)");
+    purge_ =
+        std::make_unique<SQLite::Statement>(db_, "DELETE FROM registrations WHERE date_ms < ?");
+    top_ = std::make_unique<SQLite::Statement>(
+        db_,
+        "SELECT id, name, score, start, level, country, date_ms FROM scores "
+        "ORDER BY score DESC, level DESC, date_ms ASC, id ASC LIMIT ?");
+  }
+
+  bool addScore(const ScoreEntry& e) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SQLite::Statement& s = *insertScore_;
+    s.reset();
+    s.clearBindings();
+    s.bind(1, e.id);
+    s.bind(2, e.name);
+    s.bind(3, e.score);
+    s.bind(4, e.start);
+    s.bind(5, e.level);
+    s.bind(6, e.country);
+    s.bind(7, e.dateMs);
+    return s.exec() == 1;
+  }
+
+  void addRegistration(const Registration& r, int64_t purgeBeforeMs) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SQLite::Transaction tx(db_);
+    SQLite::Statement& s = *insertRegistration_;
+    s.reset();
+    s.clearBindings();
+    s.bind(1, r.name);
+    s.bind(2, r.version);
+    s.bind(3, r.address);
+    s.bind(4, r.country);
+    s.bind(5, r.dateMs);
+    s.exec();
+    purge_->reset();
+    purge_->bind(1, purgeBeforeMs);
+    purge_->exec();
+    tx.commit();
+  }
+
+  std::vector<ScoreEntry> top(int limit) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SQLite::Statement& s = *top_;
+    s.reset();
+    s.bind(1, limit);
+    std::vector<ScoreEntry> rows;
+    while (s.executeStep()) {
+      ScoreEntry e;
+      e.id = s.getColumn(0).getString();
+      e.name = s.getColumn(1).getString();
+      e.score = s.getColumn(2).getInt64();
+      e.start = s.getColumn(3).getInt64();
+      e.level = s.getColumn(4).getInt64();
+      e.country = s.getColumn(5).getString();
+      e.dateMs = s.getColumn(6).getInt64();
+      rows.push_back(std::move(e));
+    }
+    return rows;
+  }
+
+  int64_t scoreCount() override { return count("SELECT COUNT(*) FROM scores"); }
+  int64_t registrationCount() override { return count("SELECT COUNT(*) FROM registrations"); }
+
+ private:
+  int64_t count(const char* sql) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SQLite::Statement s(db_, sql);
+    s.executeStep();
+    return s.getColumn(0).getInt64();
+  }
+
+  void migrate() {
+    const int target = static_cast<int>(std::size(MIGRATIONS));
+    for (;;) {
+      SQLite::Transaction tx(db_);
+      const int version = db_.execAndGet("PRAGMA user_version").getInt();
+      if (version >= target) return;
+      db_.exec(MIGRATIONS[version]);
+      db_.exec("PRAGMA user_version = " + std::to_string(version + 1));
+      tx.commit();
+    }
+  }
+
+  SQLite::Database db_;
+  std::mutex mutex_;
+  std::unique_ptr<SQLite::Statement> insertScore_, insertRegistration_, purge_, top_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+  return std::make_unique<SqliteStore>(path);
+}
+
+}  // namespace rank

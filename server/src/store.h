@@ -1,0 +1,48 @@
+// Where the ranking server keeps what it is sent: the small interface both
+// back ends (SQLite, PostgreSQL) answer to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rank {
+
+// One finished mission as submitted, with what the server adds to it.
+struct ScoreEntry {
+  std::string id;  // 32 lower-case hex digits, the client's own
+  std::string name;
+  int64_t score = 0, start = 0, level = 0;
+  std::string country;  // two capitals, "ZZ" for unknown
+  int64_t dateMs = 0;   // when the server stored it
+};
+
+// One PLAY GLOBAL registration. The address is kept only for the retention
+// period: rows older than that are purged whenever a new one is written.
+struct Registration {
+  std::string name, version, address, country;
+  int64_t dateMs = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // Stores the entry unless one with its id is there already; true when it
+  // was new. Throws on a storage failure.
+  virtual bool addScore(const ScoreEntry& entry) = 0;
+  // Stores the registration and purges those dated before purgeBeforeMs.
+  virtual void addRegistration(const Registration& r, int64_t purgeBeforeMs) = 0;
+  // The best `limit` entries: score, then level, then the earlier date.
+  virtual std::vector<ScoreEntry> top(int limit) = 0;
+  // Rows held, for tests and operators: scores and registrations.
+  virtual int64_t scoreCount() = 0;
+  virtual int64_t registrationCount() = 0;
+};
+
+// An SQLite file (created when missing), in WAL mode, schema migrated on open.
+std::unique_ptr<Store> openSqliteStore(const std::string& path);
+// A PostgreSQL database by libpq connection string, schema migrated on open.
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo);
+
+}  // namespace rank
