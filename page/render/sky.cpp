@@ -337,11 +337,14 @@ void drawConstellations(Game& g) {
     d.shadowColor(hex(0x69ff8a));
     d.shadowBlur(5);
     d.fillStyle(hex(0xb8ffbd));
+    // One fill, so the glow is blurred once per figure rather than per star.
+    d.beginPath();
     for (std::size_t i = 0; i < shown.size(); ++i) {
       if (!shown[i]) continue;
       const double side = 1.6 + .5 * math::sin(2.7 * i + .7 * g.run.clock);
-      d.fillRect(shown[i]->x - side / 2, shown[i]->y - side / 2, side, side);
+      d.rect(shown[i]->x - side / 2, shown[i]->y - side / 2, side, side);
     }
+    d.fill();
     d.restore();
     if (const auto x = bearingX(v, fig.azimuth, .75))
       text(d, fig.name, *x, v.horizon - fig.height * v.H + .17 * v.H, 9, TextAlign::Center,

@@ -97,37 +97,39 @@ void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, d
   const double s = id == WorldId::Neptune ? 1.9 : id == WorldId::Mars ? 1.25 : .25;
   const bool ribbon = world.gas || id == WorldId::Venus;
   const double strokeAlpha = id == WorldId::Jupiter ? .25 : id == WorldId::Venus ? .18 : .12;
-  for (int j = 0; j < count; ++j) {
+  const auto row = [&](int j, double x) {
     const double base = hy * (.17 + .78 * j / count);
-    const auto row = [&](double x) {
-      const double u = 6 * x / w + 2.7 * yaw + .18 * s * t;
-      return base + A * math::sin(u + .9 * j) + .55 * A * math::sin(2.4 * u - .7 * j);
-    };
-    if (ribbon) {
-      d.fillStyle(fxInk(fx, id == WorldId::Jupiter ? .065 : .035));
-      d.beginPath();
-      for (double x = -8; x <= w + 8; x += 10) {
-        if (x == -8) {
-          d.moveTo(x, row(x));
-        } else {
-          d.lineTo(x, row(x));
-        }
-      }
-      for (double x = std::floor((w + 16) / 10) * 10 - 8; x >= -8; x -= 10)
-        d.lineTo(x, row(x) + .035 * hy);
-      d.closePath();
-      d.fill();
-    }
-    d.strokeStyle(fxInk(fx, strokeAlpha));
-    d.lineWidth(j % 3 == 0 ? 2 : 1);
-    d.beginPath();
+    const double u = 6 * x / w + 2.7 * yaw + .18 * s * t;
+    return base + A * math::sin(u + .9 * j) + .55 * A * math::sin(2.4 * u - .7 * j);
+  };
+  const auto curve = [&](int j, bool moveFirst) {
     for (double x = -8; x <= w + 8; x += 10) {
-      if (x == -8) {
-        d.moveTo(x, row(x));
+      if (x == -8 && moveFirst) {
+        d.moveTo(x, row(j, x));
       } else {
-        d.lineTo(x, row(x));
+        d.lineTo(x, row(j, x));
       }
     }
+  };
+  // Every ribbon in one fill and the bands in one stroke per width: the same
+  // pixels in a few canvas calls.
+  if (ribbon) {
+    d.fillStyle(fxInk(fx, id == WorldId::Jupiter ? .065 : .035));
+    d.beginPath();
+    for (int j = 0; j < count; ++j) {
+      curve(j, true);
+      for (double x = std::floor((w + 16) / 10) * 10 - 8; x >= -8; x -= 10)
+        d.lineTo(x, row(j, x) + .035 * hy);
+      d.closePath();
+    }
+    d.fill();
+  }
+  d.strokeStyle(fxInk(fx, strokeAlpha));
+  for (const bool wide : {true, false}) {
+    d.lineWidth(wide ? 2 : 1);
+    d.beginPath();
+    for (int j = 0; j < count; ++j)
+      if ((j % 3 == 0) == wide) curve(j, true);
     d.stroke();
   }
   d.lineWidth(1);
