@@ -202,14 +202,23 @@ void updateUfo(Game& g, double dt) {
   sayUfo(g, "UFO LEFT SECTOR", UFO_LEFT_SECONDS);
 }
 
+namespace {
+// A craft shot down: its debris and blast, the reward and the message.
+template <class Craft>
+void shotDown(Game& g, const Craft& o, const DebrisThrow& debris, double points, int rockets,
+              const char* text) {
+  throwDebris(g, o.x, o.y, o.z, debris);
+  soundEffect(g, SoundKind::Boom, o.x, o.z);
+  g.run.score += points;
+  g.sector.p.ammo += rockets;
+  sayUfo(g, text, UFO_MESSAGE_SECONDS);
+}
+}  // namespace
+
 void finishUfo(Game& g) {
   if (!g.sector.ufo) return;
-  const Ufo o = *g.sector.ufo;
-  throwDebris(g, o.x, o.y, o.z, UFO_DEBRIS);
-  soundEffect(g, SoundKind::Boom, o.x, o.z);
-  g.run.score += UFO_POINTS;
-  g.sector.p.ammo += UFO_ROCKETS;
-  sayUfo(g, "UFO DESTROYED • +1500 PTS • +2 ROCKETS", UFO_MESSAGE_SECONDS);
+  shotDown(g, *g.sector.ufo, UFO_DEBRIS, UFO_POINTS, UFO_ROCKETS,
+           "UFO DESTROYED • +1500 PTS • +2 ROCKETS");
   ufoGone(g, UFO_SHOT_NEXT_MIN, UFO_SHOT_NEXT_MAX);
 }
 
@@ -243,12 +252,8 @@ void updateLander(Game& g, double dt) {
 
 void finishLander(Game& g) {
   if (!g.sector.lander) return;
-  const Lander o = *g.sector.lander;
-  throwDebris(g, o.x, o.y, o.z, LANDER_DEBRIS);
-  soundEffect(g, SoundKind::Boom, o.x, o.z);
-  g.run.score += LANDER_POINTS;
-  g.sector.p.ammo += LANDER_ROCKETS;
-  sayUfo(g, "UFO LANDER DESTROYED • +5 ROCKETS", UFO_MESSAGE_SECONDS);
+  shotDown(g, *g.sector.lander, LANDER_DEBRIS, LANDER_POINTS, LANDER_ROCKETS,
+           "UFO LANDER DESTROYED • +5 ROCKETS");
   landerGone(g, LANDER_SHOT_NEXT_MIN, LANDER_SHOT_NEXT_MAX);
 }
 
