@@ -20,6 +20,21 @@ async function faceLastCandidate(page) {
   return last;
 }
 
+// Faces the sky's hazard and lets the view settle; false when play stopped
+// meanwhile (the raider's missiles may land first, or the credited kills clear
+// the sector and the next landing begins), since the clock then stops too.
+const stillPlaying = (s) => s.mode === 'play' && !s.dead && !s.scoreDialogOpen;
+async function faceAndSettle(page) {
+  await faceLastCandidate(page);
+  try {
+    await runFor(page, 0.2);
+  } catch {
+    if (!stillPlaying(await state(page))) return false;
+    throw new Error('the clock stopped in a running mission');
+  }
+  return stillPlaying(await state(page));
+}
+
 describe('hazards of the field', () => {
   test('a meteor warning, the UFO and a landed raider are drawn', { timeout: 420000 }, async () => {
     const game = await open();
@@ -52,14 +67,12 @@ describe('hazards of the field', () => {
           shot.meteor = true;
         }
         if (!shot.ufo && s.ufo && !s.lander && !s.raider) {
-          await faceLastCandidate(game.page);
-          await runFor(game.page, 0.2);
+          if (!(await faceAndSettle(game.page))) continue;
           await game.page.screenshot({ path: path.join(ARTIFACTS, 'ufo.png') });
           shot.ufo = true;
         }
         if (!shot.raider && s.raider) {
-          await faceLastCandidate(game.page);
-          await runFor(game.page, 0.2);
+          if (!(await faceAndSettle(game.page))) continue;
           await game.page.screenshot({ path: path.join(ARTIFACTS, 'raider-landed.png') });
           shot.raider = true;
         }
