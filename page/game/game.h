@@ -64,6 +64,7 @@ struct Session {
   DomMirror dom;                   // every text, class, hidden and inert write goes through it
   double last = 0;                 // time stamp of the last animation frame (ms)
   uint64_t frames = 0;             // animation frames drawn since start-up
+  double stepMs = 0;               // the last frame's simulation step, for measured runs
   uint64_t sectorsBuilt = 0;       // demo restarts, missions and sector advances alike
 };
 

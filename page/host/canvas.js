@@ -151,6 +151,8 @@
 
   function createCanvasAdapter(doc) {
     const contexts = new Map();
+    const perf = doc.defaultView && doc.defaultView.performance;
+    let replayMs = 0;  // canvas work since the last takeReplayMs, for measured runs
     function canvasById(id) {
       const el = doc.getElementById(id);
       return el && typeof el.getContext === 'function' ? el : null;
@@ -167,7 +169,16 @@
     return {
       drawCanvas(id, words, stringBytes) {
         const ctx = contextFor(id);
-        return ctx ? replay(ctx, words, stringBytes, canvasById) : 0;
+        if (!ctx) return 0;
+        const began = perf ? perf.now() : 0;
+        const drawn = replay(ctx, words, stringBytes, canvasById);
+        if (perf) replayMs += perf.now() - began;
+        return drawn;
+      },
+      takeReplayMs() {
+        const ms = replayMs;
+        replayMs = 0;
+        return ms;
       },
       // Assigning a size clears the canvas and its state, so only do it on a change.
       setCanvasBacking(id, width, height) {

@@ -9,10 +9,10 @@
   // Network answers reach the core as page events once it runs.
   const completions = { deliver() {} };
 
-  function createHost() {
+  function createHost(canvasAdapter) {
     return Object.assign(
       {},
-      ns.canvas.createCanvasAdapter(doc),
+      canvasAdapter,
       ns.dom.createDomAdapter(doc),
       ns.platform.createPlatformAdapter(root),
       ns.storage.createStorageAdapter(root),
@@ -23,7 +23,7 @@
     );
   }
 
-  function run(core) {
+  function run(core, canvasAdapter) {
     const gameEvent = core.cwrap('game_event', 'number',
       ['string', 'string', 'string', 'number', 'number', 'number', 'string']);
     ns.dom.forwardEvents(root, doc, (type, id, key, x, y, flags, value) =>
@@ -51,16 +51,20 @@
     // The core draws every frame; an exception ends the loop rather than
     // repeating the same failure sixty times a second.
     const now = () => root.performance.now();
+    // Each frame's time splits into the simulation step, the canvas replay and
+    // the rest (building the draw lists, the DOM and sound), for measured runs.
+    canvasAdapter.takeReplayMs();
     function frame(t) {
       const began = now();
       core._game_frame(t);
-      frameTimer.add(now() - began);
+      frameTimer.add(now() - began, core._game_step_ms(), canvasAdapter.takeReplayMs());
       root.requestAnimationFrame(frame);
     }
     root.requestAnimationFrame(frame);
   }
 
-  root.createCore({ host: createHost() }).then(run, (err) => {
+  const canvasAdapter = ns.canvas.createCanvasAdapter(doc);
+  root.createCore({ host: createHost(canvasAdapter) }).then((core) => run(core, canvasAdapter), (err) => {
     console.error('The game core failed to start:', err);
   });
 })(window);

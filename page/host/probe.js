@@ -33,6 +33,7 @@
       // Measured runs: a scratch sector's build and frame, and the live loop's frame cost.
       benchSector: (seed, level, iterations) => query('benchSector', seed, level, iterations),
       mathTable: (all) => query('mathTable', !!all),
+      memory: () => query('memory'),
       frameStats: () => (frameTimer ? frameTimer.stats() : null),
       // Forgets the frames timed so far, so the next stats cover only what follows.
       resetFrameStats: () => (frameTimer ? frameTimer.reset() : null),
@@ -42,13 +43,21 @@
   }
 
   const ns = root.gameHost || (root.gameHost = {});
-  // Time spent inside each animation frame (core step, drawing and canvas
-  // replay), over the most recent frames.
+  // Time spent inside each animation frame over the most recent frames: the
+  // whole (core step, drawing and canvas replay), and its three parts.
   function createFrameTimer(capacity = 600) {
     const samples = [];
+    const summary = (values) => {
+      const sorted = values.slice().sort((a, b) => a - b);
+      return {
+        meanMs: values.reduce((sum, v) => sum + v, 0) / values.length,
+        p95Ms: sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * 0.95))],
+        maxMs: sorted[sorted.length - 1],
+      };
+    };
     return {
-      add(ms) {
-        samples.push(ms);
+      add(totalMs, stepMs = 0, replayMs = 0) {
+        samples.push({ totalMs, stepMs, replayMs });
         if (samples.length > capacity) samples.shift();
       },
       reset() {
@@ -57,13 +66,12 @@
       },
       stats() {
         if (!samples.length) return { frames: 0 };
-        const sorted = samples.slice().sort((a, b) => a - b);
-        const mean = samples.reduce((sum, v) => sum + v, 0) / samples.length;
         return {
           frames: samples.length,
-          meanMs: mean,
-          p95Ms: sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * 0.95))],
-          maxMs: sorted[sorted.length - 1],
+          ...summary(samples.map((s) => s.totalMs)),
+          step: summary(samples.map((s) => s.stepMs)),
+          drawList: summary(samples.map((s) => Math.max(0, s.totalMs - s.stepMs - s.replayMs))),
+          replay: summary(samples.map((s) => s.replayMs)),
         };
       },
     };

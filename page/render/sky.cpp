@@ -303,14 +303,32 @@ void drawGasBands(Game& g) {
   d.stroke();
 }
 
+// Stars are filled in a few brightness steps, one path each, rather than one
+// fill per star: eight steps of alpha are beyond what the eye tells apart here.
+constexpr int STAR_SHADES = 8;
+constexpr double STAR_DIMMEST = .3;
+
 void drawStars(Game& g) {
   const SkyView v = skyView(g);
   DrawList& d = g.frame.combat;
-  for (const Star& s : g.sector.stars) {
-    const auto x = bearingX(v, s.azimuth, 1.3);
-    if (!x) continue;
-    d.fillStyle(rgba(103, 255, 140, .7 * s.brightness));
-    d.fillRect(*x, v.horizon - s.height * v.H, s.brightness + .4, s.brightness + .4);
+  const auto shadeOf = [](double brightness) {
+    const double step = (brightness - STAR_DIMMEST) / (1 - STAR_DIMMEST) * (STAR_SHADES - 1);
+    return static_cast<int>(clamp(std::round(step), 0, STAR_SHADES - 1));
+  };
+  for (int shade = 0; shade < STAR_SHADES; ++shade) {
+    bool any = false;
+    for (const Star& s : g.sector.stars) {
+      if (shadeOf(s.brightness) != shade) continue;
+      const auto x = bearingX(v, s.azimuth, 1.3);
+      if (!x) continue;
+      if (!any) d.beginPath();
+      any = true;
+      d.rect(*x, v.horizon - s.height * v.H, s.brightness + .4, s.brightness + .4);
+    }
+    if (!any) continue;
+    const double brightness = STAR_DIMMEST + (1 - STAR_DIMMEST) * shade / (STAR_SHADES - 1);
+    d.fillStyle(rgba(103, 255, 140, .7 * brightness));
+    d.fill();
   }
 }
 

@@ -46,6 +46,12 @@ EMSCRIPTEN_KEEPALIVE void game_frame(double t) {
   game::frame(page(), t);
 }
 
+// How long the last frame's simulation step took, so measured runs can tell it
+// from building the draw lists and replaying them.
+EMSCRIPTEN_KEEPALIVE double game_step_ms() {
+  return page().page.stepMs;
+}
+
 EMSCRIPTEN_KEEPALIVE void game_resize() {
   game::resize(page());
 }

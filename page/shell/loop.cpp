@@ -217,7 +217,9 @@ void frame(Game& g, double t) {
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
   pollPage(g, t);
+  const double stepBegan = host::nowMs();
   advance(g, dt);
+  g.page.stepMs = host::nowMs() - stepBegan;
   submitCombatView(g);
   // The sequences stand still, undrawn, while the quit dialog is open.
   const bool dialog = g.page.console.quit.open;

@@ -1,5 +1,7 @@
 #include "shell/probe_query.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -214,6 +216,21 @@ const Query QUERIES[] = {
        if (!all) return std::nullopt;
        return mathTable(*all);
      }},
+    // The core's memory for soak runs: the linear memory's size (it only ever
+    // grows) and the bytes the allocator has handed out and not taken back.
+    {"memory", 0, 0,
+     [](Game&, const json&)
+         -> std::
+             optional<std::string> {
+#ifdef __EMSCRIPTEN__
+               const double linear = static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0;
+               const double allocated = static_cast<double>(mallinfo().uordblks);
+#else
+               const double linear = 0;  // a native process has no single linear memory
+               const double allocated = static_cast<double>(mallinfo2().uordblks);
+#endif
+               return json({{"linearBytes", linear}, {"allocatedBytes", allocated}}).dump();
+             }},
 };
 
 }  // namespace

@@ -11,6 +11,11 @@ const ITERATIONS = 200;
 const WEATHER_WORLDS = ['JUPITER', 'SATURN', 'VENUS', 'TITAN'];
 
 const fmt = (ms) => `${ms.toFixed(3)} ms`;
+const BUDGET_MS = 1000 / 60;
+// p95 of the whole frame and of its parts, in ms and as a share of the budget.
+const split = (w) => `p95 ${fmt(w.p95Ms)} (${(w.p95Ms / BUDGET_MS).toFixed(3)} of the frame) = ` +
+  `step ${w.step.p95Ms.toFixed(2)} + draw lists ${w.drawList.p95Ms.toFixed(2)} + ` +
+  `replay ${w.replay.p95Ms.toFixed(2)} (each part's own p95)`;
 
 const server = await startPageServer();
 const browser = await launchBrowser();
@@ -38,8 +43,8 @@ try {
               `(first run ${fmt(cold.makeWorldMs)})`);
   console.log(`frame draw list      ${fmt(sector.frameMs)} per frame, ` +
               `${sector.segments} segments, ${sector.strokes} strokes (first run ${fmt(cold.frameMs)})`);
-  console.log(`live demo frames     mean ${fmt(loop.meanMs)}, p95 ${fmt(loop.p95Ms)}, ` +
-              `max ${fmt(loop.maxMs)} over ${loop.frames} frames (budget 16.7 ms)`);
+  console.log(`live demo frames     mean ${fmt(loop.meanMs)}, max ${fmt(loop.maxMs)} over ` +
+              `${loop.frames} frames (budget 16.7 ms), ${split(loop)}`);
 
   // The costliest weather of each kind, standing in play for three seconds,
   // at device scale 1 and 2.
@@ -60,8 +65,8 @@ try {
       await p.evaluate(() => window.gameProbe.resetFrameStats());
       await p.waitForTimeout(3000);
       const w = await p.evaluate(() => window.gameProbe.frameStats());
-      console.log(`${name.padEnd(8)} scale ${scale}     mean ${fmt(w.meanMs)}, p95 ${fmt(w.p95Ms)}, ` +
-                  `max ${fmt(w.maxMs)} over ${w.frames} frames`);
+      console.log(`${name.padEnd(8)} scale ${scale}     mean ${fmt(w.meanMs)}, max ${fmt(w.maxMs)} ` +
+                  `over ${w.frames} frames, ${split(w)}`);
     }
     await c.close();
   }
