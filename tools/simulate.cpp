@@ -65,12 +65,15 @@ std::vector<std::string> checkInvariants(const game::Game& g, const Watch& befor
   if (g.page.generationRng) out.push_back("the layout stream outlived sector building");
   if (g.sector.missiles.size() > static_cast<std::size_t>(game::MAX_MISSILES))
     out.push_back("more missiles in the air than launchers may keep");
-  if (g.sector.beacons.active) {
-    const auto& props = g.sector.props;
-    const bool armedOne =
-        std::count_if(props.begin(), props.end(), [](const game::Prop& o) { return o.armed; }) == 1;
-    if (!armedOne) out.push_back("the unstable beacon is not the one armed beacon");
-  }
+  // At most one beacon is unstable, and it is the one the schedule follows. A
+  // beacon shot down stays the schedule's until its next step notices it gone.
+  const auto& props = g.sector.props;
+  const auto armed =
+      std::count_if(props.begin(), props.end(), [](const game::Prop& o) { return o.armed; });
+  const bool followed = std::all_of(props.begin(), props.end(), [&g](const game::Prop& o) {
+    return !o.armed || o.id == g.sector.beacons.active;
+  });
+  if (armed > 1 || !followed) out.push_back("an unstable beacon the schedule does not follow");
   const bool sameRun = g.run.clock >= before.clock;
   if (sameRun && g.run.score < before.score) out.push_back("the score fell");
   return out;
