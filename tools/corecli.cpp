@@ -14,6 +14,7 @@
 #include "fake_host.h"
 #include "game/game.h"
 #include "render/frame.h"
+#include "shell/bench.h"
 #include "shell/layout_digest.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
@@ -45,7 +46,8 @@ int usage() {
                "       corecli layout-digest <seed> <level> <centauri 0|1>\n"
                "       corecli frame-digest <seed> <level> <centauri 0|1>\n"
                "       corecli simulate <seed> <playSeed> <frames> [<sectors> [play]]\n"
-               "       corecli math-table [all]\n");
+               "       corecli math-table [all]\n"
+               "       corecli heaviest <seed> <count>\n");
   return 2;
 }
 
@@ -112,6 +114,10 @@ int main(int argc, char** argv) {
   }
   if (command == "math-table" && (argc == 2 || (argc == 3 && std::strcmp(argv[2], "all") == 0))) {
     std::puts(game::mathTable(argc == 3).c_str());
+    return 0;
+  }
+  if (command == "heaviest" && argc == 4) {
+    std::puts(game::heaviestSectors(seedArg(argv[2]), std::atoi(argv[3])).c_str());
     return 0;
   }
   if (command == "simulate" &&

@@ -3,7 +3,8 @@
 // change the game, each the way the page itself would: the campaign seed (as the
 // menu's NEW SYSTEM does), launching a mission at a sector (as the callsign gate
 // does), restarting the attract mode on given seeds (as start-up does), and in
-// a mission destroying the nearest vehicle or the player's tank (as a hit would).
+// a mission destroying the nearest vehicle or the player's tank (as a hit would)
+// or letting meteors strike around the tank (as a long sector would).
 (function (root) {
   'use strict';
 
@@ -32,6 +33,8 @@
       levelWorld: (seed, index) => query('levelWorld', seed, index),
       // Measured runs: a scratch sector's build and frame, and the live loop's frame cost.
       benchSector: (seed, level, iterations) => query('benchSector', seed, level, iterations),
+      heaviestSectors: (seed, count) => query('heaviestSectors', seed, count),
+      strikeMeteors: (count) => query('strikeMeteors', count),
       mathTable: (all) => query('mathTable', !!all),
       memory: () => query('memory'),
       frameStats: () => (frameTimer ? frameTimer.stats() : null),

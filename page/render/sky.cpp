@@ -290,8 +290,9 @@ void drawGasBands(Game& g) {
   d.strokeStyle(rgba(70, 170, 100, .18));
   d.lineWidth(1);
   d.beginPath();
+  // Waves over 500 px long: points 24 px apart stay within a tenth of a pixel.
   for (int j = 0; j < 7; ++j)
-    for (double x = 0; x <= v.W + 8; x += 8) {
+    for (double x = 0; x <= v.W + 24; x += 24) {
       const double y =
           v.horizon - 5 - 7 * j + 3 * math::sin(.012 * x + 2 * v.heading + j + .12 * g.run.clock);
       if (x == 0) {

@@ -85,6 +85,10 @@ int bandCount(WorldId id) {
   }
 }
 
+// The bands' waves are over 500 px long, so points 24 px apart trace them
+// within a tenth of a pixel, at a fraction of the path work of denser ones.
+constexpr double BAND_STEP = 24;
+
 void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, double hy,
                 double yaw, double t) {
   const WorldId id = world.id;
@@ -103,7 +107,7 @@ void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, d
     return base + A * math::sin(u + .9 * j) + .55 * A * math::sin(2.4 * u - .7 * j);
   };
   const auto curve = [&](int j, bool moveFirst) {
-    for (double x = -8; x <= w + 8; x += 10) {
+    for (double x = -8; x <= w + 8; x += BAND_STEP) {
       if (x == -8 && moveFirst) {
         d.moveTo(x, row(j, x));
       } else {
@@ -118,7 +122,7 @@ void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, d
     d.beginPath();
     for (int j = 0; j < count; ++j) {
       curve(j, true);
-      for (double x = std::floor((w + 16) / 10) * 10 - 8; x >= -8; x -= 10)
+      for (double x = std::floor((w + 16) / BAND_STEP) * BAND_STEP - 8; x >= -8; x -= BAND_STEP)
         d.lineTo(x, row(j, x) + .035 * hy);
       d.closePath();
     }

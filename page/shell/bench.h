@@ -12,4 +12,14 @@ namespace game {
 // each and the segments and strokes of one frame. The running game is untouched.
 std::string benchSector(uint32_t seed, int level, int iterations);
 
+// The `count` sectors of a campaign whose first frame at 1280 x 720 holds the
+// most draw commands (the canvas's work grows with them), heaviest first: JSON
+// rows of level, world, commands, segments, props and vehicles.
+std::string heaviestSectors(uint32_t seed, int count);
+
+struct Game;
+// Meteors strike `count` times 30 to 120 m around the tank (outside their shock
+// wave), each leaving its crater and rim: the field of a long sector.
+void strikeMeteorsAround(Game& g, int count);
+
 }  // namespace game

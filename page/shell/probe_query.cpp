@@ -30,6 +30,8 @@ namespace {
 using nlohmann::json;
 
 constexpr int MAX_BENCH_ITERATIONS = 1000;
+constexpr int MAX_HEAVIEST = 20;
+constexpr int MAX_STRIKES = 100;
 constexpr int MAX_SIMULATED_FRAMES = 60 * 60 * 10;        // ten minutes of play
 constexpr double MAX_EXACT_INTEGER = 9007199254740992.0;  // 2^53, a page number's limit
 
@@ -210,12 +212,32 @@ const Query QUERIES[] = {
        if (!seed || !level || !iterations) return std::nullopt;
        return benchSector(*seed, *level, *iterations);
      }},
-    {"mathTable", 0, 1,
+    {"heaviestSectors", 2, 2,
      [](Game&, const json& args) -> std::optional<std::string> {
-       const auto all = args.empty() ? std::optional<bool>(false) : flagOf(args[0]);
-       if (!all) return std::nullopt;
-       return mathTable(*all);
+       const auto seed = seedOf(args[0]);
+       const auto count = wholeIn(args[1], 1, MAX_HEAVIEST);
+       if (!seed || !count) return std::nullopt;
+       return heaviestSectors(*seed, *count);
      }},
+    // Meteors strike around the tank as in a long sector (for measured runs);
+    // null outside live play.
+    {"strikeMeteors", 1, 1,
+     [](Game& g, const json& args) -> std::
+                                       optional<std::string> {
+                                         const auto count = wholeIn(args[0], 1, MAX_STRIKES);
+                                         if (!count || g.page.mode != Mode::Play || g.run.dead)
+                                           return std::nullopt;
+                                         strikeMeteorsAround(g, *count);
+                                         return probeState(g);
+                                       }},
+    {"mathTable", 0, 1,
+     [](Game&, const json& args) -> std::
+                                     optional<std::string> {
+                                       const auto all = args.empty() ? std::optional<bool>(false)
+                                                                     : flagOf(args[0]);
+                                       if (!all) return std::nullopt;
+                                       return mathTable(*all);
+                                     }},
     // The core's memory for soak runs: the linear memory's size (it only ever
     // grows) and the bytes the allocator has handed out and not taken back.
     {"memory", 0, 0,

@@ -16,6 +16,8 @@ struct Game;
 //   layoutDigest [seed, level, centauri]   digest of a scratch sector, as a string
 //   levelWorld   [seed, index]     the world of sector index (worldJson)
 //   benchSector  [seed, level, iterations] timings of a scratch sector (benchSector)
+//   heaviestSectors [seed, count]  the sectors with the most draw commands (1..20)
+//   strikeMeteors [count]          meteors strike around the tank (1..100), in play
 //   mathTable    [all?]            the math fingerprint (mathTable)
 //   memory                         the core's linear memory and allocated bytes
 // A seed is any finite number: truncated toward zero, then taken modulo 2^32, so

@@ -46,6 +46,28 @@ try {
   console.log(`live demo frames     mean ${fmt(loop.meanMs)}, max ${fmt(loop.maxMs)} over ` +
               `${loop.frames} frames (budget 16.7 ms), ${split(loop)}`);
 
+  // The heaviest sectors of the campaign by draw commands (found by the core's
+  // own search), each also with thirty meteor craters around the tank.
+  let heaviest = null;
+  for (const scale of [1, 2]) {
+    const { page: p, context: c } = await openGame(browser, server.url, { deviceScaleFactor: scale });
+    heaviest ??= await p.evaluate((seed) => window.gameProbe.heaviestSectors(seed, 3), HEAVY_SEED);
+    await p.evaluate((seed) => window.gameProbe.setSeed(seed), HEAVY_SEED);
+    for (const h of heaviest) {
+      for (const craters of [0, 30]) {
+        await p.evaluate((level) => window.gameProbe.launch(level), h.level);
+        if (craters) await p.evaluate((n) => window.gameProbe.strikeMeteors(n), craters);
+        await p.waitForTimeout(500);
+        await p.evaluate(() => window.gameProbe.resetFrameStats());
+        await p.waitForTimeout(3000);
+        const w = await p.evaluate(() => window.gameProbe.frameStats());
+        console.log(`sector ${h.level} ${h.world.padEnd(8)} ${h.commands} commands, ${craters} craters, ` +
+                    `scale ${scale}: mean ${fmt(w.meanMs)}, max ${fmt(w.maxMs)} over ${w.frames} frames, ${split(w)}`);
+      }
+    }
+    await c.close();
+  }
+
   // The costliest weather of each kind, standing in play for three seconds,
   // at device scale 1 and 2.
   for (const scale of [1, 2]) {

@@ -2,13 +2,11 @@
 // its crater and rim segments. The step and the frame must stay cheap.
 #include <benchmark/benchmark.h>
 
-#include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
-#include "game/random.h"
-#include "hazards/meteors.h"
 #include "heavy_sector.h"
 #include "render/frame.h"
+#include "shell/bench.h"
 #include "shell/loop.h"
 
 namespace {
@@ -16,27 +14,12 @@ namespace {
 constexpr int STRIKES = 30;
 constexpr int HEADINGS = 8;
 
-// Strikes land 30 to 120 m out (outside the shock wave) around the start.
-void strikeMeteors(game::Game& g, int count) {
-  for (int i = 0; i < count; ++i) {
-    const double a = game::rand(g, 0, game::TAU);
-    const double d = game::rand(g, 30, 120);
-    game::Meteor m;
-    m.x = g.sector.p.x + game::math::sin(a) * d;
-    m.z = g.sector.p.z + game::math::cos(a) * d;
-    m.y = 1;
-    m.a = a;
-    g.sector.meteor = m;
-    game::finishMeteor(g, false);
-  }
-}
-
 game::Game struckSector(int strikes) {
   game::Game g = bench::heavySectorGame();
   game::startUp(g, 1);
   g.page.campaignSeed = bench::HEAVY_SEED;
   game::reset(g, bench::HEAVY_LEVEL);
-  strikeMeteors(g, strikes);
+  game::strikeMeteorsAround(g, strikes);
   g.sector.fx.clear();  // the rubble settles within seconds; the rims stay
   return g;
 }
