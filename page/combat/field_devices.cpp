@@ -94,6 +94,7 @@ void updateTacticalDevices(Game& g, double) {
   const double now = g.run.clock;
   if (d.ghost && now >= d.ghost->end) collapseGhost(g, false);
   if (d.ghostFade && now >= d.ghostFade->end) d.ghostFade.reset();
+  if (d.plasma && now - d.plasma->start >= PLASMA_TIME) d.plasma.reset();
   // A blast may end the run; the others still go off (the damage then does nothing).
   std::vector<TimedCharge> due;
   std::erase_if(d.charges, [&](const TimedCharge& c) {

@@ -25,7 +25,7 @@ double chargeDamage(double d);
 bool maybeDropCharge(Game& g, Foe& o);
 
 // Each step first thing after the clock: the decoy's time, charges that
-// blow and blast rings that have faded.
+// blow, and blast rings and the pulse's display once they have faded.
 void updateTacticalDevices(Game& g, double dt);
 
 }  // namespace game

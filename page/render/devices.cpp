@@ -96,13 +96,10 @@ void drawTacticalDevices(Game& g) {
 }
 
 void drawPlasma(Game& g) {
-  std::optional<PlasmaEffect>& effect = g.sector.devices.plasma;
+  const std::optional<PlasmaEffect>& effect = g.sector.devices.plasma;
   if (!effect) return;
   const double age = g.run.clock - effect->start;
-  if (age >= PLASMA_TIME) {
-    effect.reset();
-    return;
-  }
+  if (age >= PLASMA_TIME) return;
   const double fade = 1 - age / PLASMA_TIME;
   const double r = PLASMA_RADIUS * std::min(1.0, age / PLASMA_RING_GROWTH);
   const Vec3 o = effect->origin;
