@@ -39,6 +39,8 @@ void checkFinite(const game::Game& g, std::vector<std::string>& out) {
     out.push_back("hazard state is not finite");
   for (const auto& m : s.missiles)
     if (!finite(m.x) || !finite(m.y) || !finite(m.z)) out.push_back("missile state is not finite");
+  for (const auto& c : s.devices.charges)
+    if (!finite(c.x) || !finite(c.z) || !finite(c.end)) out.push_back("charge state is not finite");
   if (!finite(g.run.clock) || g.run.clock < 0) out.push_back("clock is not a time");
   if (!finite(g.run.score)) out.push_back("score is not finite");
 }
@@ -65,6 +67,8 @@ std::vector<std::string> checkInvariants(const game::Game& g, const Watch& befor
   if (g.page.generationRng) out.push_back("the layout stream outlived sector building");
   if (g.sector.missiles.size() > static_cast<std::size_t>(game::MAX_MISSILES))
     out.push_back("more missiles in the air than launchers may keep");
+  if (g.sector.devices.charges.size() > static_cast<std::size_t>(game::MAX_CHARGES))
+    out.push_back("more timed charges than the field may hold");
   // At most one beacon is unstable, and it is the one the schedule follows. A
   // beacon shot down stays the schedule's until its next step notices it gone.
   const auto& props = g.sector.props;

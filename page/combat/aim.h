@@ -1,7 +1,8 @@
-// What enemies aim at and whether the player's lock is closing on them. The
-// ghost decoy will own the first answer; until it exists every enemy aims at
-// the player.
+// What enemies aim at and whether the player's lock is closing on them. While
+// the ghost decoy stands every enemy aims at it instead of the player.
 #pragma once
+
+#include <optional>
 
 #include "game/game.h"
 
@@ -13,8 +14,16 @@ struct AimPoint {
 };
 // The ghost decoy while one is deployed, else the player.
 inline AimPoint enemyAimPoint(const Game& g) {
+  if (const std::optional<Ghost>& d = g.sector.devices.ghost) return {d->x, d->z, d->lift};
   const Player& p = g.sector.p;
   return {p.x, p.z, p.lift};
+}
+
+// The decoy a missile takes while one stands, as a copy it keeps.
+inline std::optional<DecoyPoint> activeDecoy(const Game& g) {
+  const std::optional<Ghost>& d = g.sector.devices.ghost;
+  if (!d) return std::nullopt;
+  return DecoyPoint{d->id, d->x, d->z, d->lift};
 }
 
 inline constexpr double LOCK_ALARM = .45;  // lock progress a vehicle notices

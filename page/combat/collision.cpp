@@ -288,6 +288,13 @@ std::vector<TargetPart> targetParts(const Player& p) {
   return parts;
 }
 
+std::vector<TargetPart> targetParts(const Ghost& d) {
+  const Pose at{d.x, d.z, d.a, d.lift, 1};
+  std::vector<TargetPart> parts;
+  for (const MeshPtr& m : playerParts(d.laserReady)) parts.push_back({m, at});
+  return parts;
+}
+
 double groundHit(const Prop& o, const Seg& s) {
   return partsHit(o.x, o.z, o.r, targetParts(o), s);
 }
@@ -298,6 +305,10 @@ double groundHit(const Game& g, const Foe& f, const Seg& s) {
 
 double groundHit(const Player& p, const Seg& s) {
   return partsHit(p.x, p.z, 0, targetParts(p), s);
+}
+
+double groundHit(const Ghost& d, const Seg& s) {
+  return partsHit(d.x, d.z, 0, targetParts(d), s);
 }
 
 bool hitAir(const Sphere& o, const Seg& s) {

@@ -15,6 +15,7 @@ namespace game {
 struct Feature;
 struct Foe;
 struct Game;
+struct Ghost;
 struct Player;
 struct Prop;
 struct RidgeRock;
@@ -89,10 +90,13 @@ struct TargetPart {
 std::vector<TargetPart> targetParts(const Prop& o);
 std::vector<TargetPart> targetParts(const Game& g, const Foe& f);
 std::vector<TargetPart> targetParts(const Player& p);
+// The decoy is the tank's own hull where it was left.
+std::vector<TargetPart> targetParts(const Ghost& d);
 // Where the segment first enters one of the target's parts.
 double groundHit(const Prop& o, const Seg& s);
 double groundHit(const Game& g, const Foe& f, const Seg& s);
 double groundHit(const Player& p, const Seg& s);
+double groundHit(const Ghost& d, const Seg& s);
 
 // A flying object as the sphere it is hit as.
 struct Sphere {

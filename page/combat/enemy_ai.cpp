@@ -10,6 +10,7 @@
 #include "combat/aim.h"
 #include "combat/collision.h"
 #include "combat/drive.h"
+#include "combat/field_devices.h"
 #include "combat/shells.h"
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
@@ -249,7 +250,7 @@ void enemyAI(Game& g, Foe& o, double dt) {
   turnToward(o, want.desired, dt);
   drive(g, o, want, dt);
   fire(g, o, s, dt);
-  // Timed charges are dropped here once the charges exist.
+  maybeDropCharge(g, o);
 }
 
 void updateVehicles(Game& g, double dt) {

@@ -45,6 +45,14 @@ const Missile* findMissile(const Game& g, uint32_t id) {
   return findById(g.sector.missiles, id);
 }
 
+namespace {
+// The standing decoy with this id; none once it has collapsed.
+const Ghost* findGhost(const Game& g, uint32_t id) {
+  const std::optional<Ghost>& d = g.sector.devices.ghost;
+  return d && d->id == id ? &*d : nullptr;
+}
+}  // namespace
+
 std::vector<TargetPart> targetParts(const Game& g, TargetRef o) {
   switch (o.kind) {
     case TargetRef::Kind::Prop:
@@ -55,6 +63,9 @@ std::vector<TargetPart> targetParts(const Game& g, TargetRef o) {
       break;
     case TargetRef::Kind::Player:
       return targetParts(g.sector.p);
+    case TargetRef::Kind::Ghost:
+      if (const Ghost* d = findGhost(g, o.id)) return targetParts(*d);
+      break;
     case TargetRef::Kind::Raider:
       if (g.sector.raider) return raiderParts(*g.sector.raider);
       break;
@@ -78,6 +89,9 @@ double groundHit(const Game& g, TargetRef o, const Seg& s) {
       break;
     case TargetRef::Kind::Player:
       return groundHit(g.sector.p, s);
+    case TargetRef::Kind::Ghost:
+      if (const Ghost* d = findGhost(g, o.id)) return groundHit(*d, s);
+      break;
     case TargetRef::Kind::Raider:
       if (g.sector.raider) return raiderHit(*g.sector.raider, s);
       break;
@@ -106,6 +120,9 @@ bool targetPosition(const Game& g, TargetRef o, double& x, double& z) {
       break;
     case TargetRef::Kind::Player:
       return take(g.sector.p);
+    case TargetRef::Kind::Ghost:
+      if (const Ghost* d = findGhost(g, o.id)) return take(*d);
+      break;
     case TargetRef::Kind::Missile:
       if (const Missile* m = findMissile(g, o.id)) return take(*m);
       break;

@@ -7,6 +7,7 @@
 #include "combat/aim.h"
 #include "combat/collision.h"
 #include "combat/explosions.h"
+#include "combat/field_devices.h"
 #include "combat/ground_targets.h"
 #include "combat/missiles.h"
 #include "combat/sector_flow.h"
@@ -65,7 +66,8 @@ Strike firstGroundTarget(const Game& g, const Shot& s, const Seg& seg) {
   if (s.owner) {
     for (const Foe& f : g.sector.foes) keepNearer(best, foeTarget(f.id), groundHit(g, f, seg));
   } else {
-    // The ghost decoy is a candidate here, before the player, once it exists.
+    if (const std::optional<Ghost>& d = g.sector.devices.ghost)
+      keepNearer(best, {TargetRef::Kind::Ghost, d->id}, groundHit(*d, seg));
     keepNearer(best, playerTarget(), groundHit(g.sector.p, seg));
   }
   return best;
@@ -125,6 +127,9 @@ void strike(Game& g, const Shot& s, TargetRef h) {
     case TargetRef::Kind::Player:
       damagePlayer(g, s.damage, false, s.source,
                    s.air ? HitCause::AirborneFire : HitCause::CannonFire);
+      break;
+    case TargetRef::Kind::Ghost:
+      collapseGhost(g, true);
       break;
     case TargetRef::Kind::Foe:
       hitFoe(g, s, h.id);

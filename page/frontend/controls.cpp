@@ -7,7 +7,9 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
+#include "hazards/sky.h"
 #include "weapons/cannon.h"
+#include "weapons/devices.h"
 #include "weapons/rockets.h"
 #include "weapons/sight.h"
 
@@ -75,6 +77,14 @@ void pressFire(Game& g, Weapon w) {
   // The laser fires from here once it is fitted.
   if (w == Weapon::Cannon) fireCannon(g);
   if (w == Weapon::Rocket) launchRocket(g);
+}
+
+void pressPlasma(Game& g) {
+  if (canFire(g)) firePlasma(g, finishSkyTarget);
+}
+
+void pressGhost(Game& g) {
+  if (canFire(g)) deployGhost(g);
 }
 
 void clearSticks(Game& g) {

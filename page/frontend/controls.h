@@ -28,6 +28,11 @@ HeldKey fireKeyFor(Weapon w);
 // The first shot of a fire control. Does nothing unless canFire.
 void pressFire(Game& g, Weapon w);
 
+// The device keys and buttons: the plasma pulse and the ghost decoy, each
+// once a sector, only while canFire.
+void pressPlasma(Game& g);
+void pressGhost(Game& g);
+
 // Releases every held key, stick and fire button, so nothing stays held across
 // a pause, a lost focus or a dialog.
 void clearFireInput(Game& g);

@@ -55,7 +55,8 @@ bool isCommandKey(std::string_view key) {
 void runCommand(Game& g, std::string_view key) {
   if (key == "b") cycleWeapon(g);
   if (key == "z") toggleZoom(g);
-  // C and G, plasma pulse and ghost decoy, arrive with the devices.
+  if (key == "c") pressPlasma(g);
+  if (key == "g") pressGhost(g);
 }
 
 // The game's keys in a mission. Nothing here runs outside play or while typing.

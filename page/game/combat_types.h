@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -78,7 +79,8 @@ struct Foe {
   double reverseUntil = 0;
   bool hasRoute = false;
   double routeAngle = 0, routeUntil = 0;
-  double stuck = 0, gait = 0, nextCharge = 0;
+  double stuck = 0, gait = 0;
+  std::optional<double> nextCharge;  // clock time it may drop a charge; unset: 9 s after spawned
 };
 
 // Who fired a shot or caused a hit, kept as a copy: the vehicle may be gone
@@ -106,7 +108,18 @@ enum class HitCause : uint8_t {
 // the player, missiles, and the one-of-a-kind hazards, whose id is 0), so a
 // list may change without leaving it dangling.
 struct TargetRef {
-  enum class Kind : uint8_t { None, Prop, Foe, Player, Missile, Meteor, Ufo, Lander, Raider };
+  enum class Kind : uint8_t {
+    None,
+    Prop,
+    Foe,
+    Player,
+    Ghost,
+    Missile,
+    Meteor,
+    Ufo,
+    Lander,
+    Raider
+  };
   Kind kind = Kind::None;
   uint32_t id = 0;
   bool operator==(const TargetRef&) const = default;

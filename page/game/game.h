@@ -52,6 +52,7 @@ struct Session {
   uint32_t nextId = 1;  // stable ids of vehicles, props and shots
   double W = 800, H = 420, scale = 1;
   SlotRect radarSlot, scannerSlot;  // measured with the layout, not per frame
+  SlotRect actionsSlot;             // the console's action dock; empty while it is hidden
   std::string levelField = "1";     // the menu's level field as last typed or written
   bool scoreDialogOpen = false;
   Console console;                 // quit dialog, fullscreen notice, gamepad edges
@@ -134,6 +135,7 @@ struct Sector {
   Lock lock;
   Threat threat;
   RocketPods rockets;
+  Devices devices;
   double zoomTarget = 1;  // the magnification asked for, 1 .. 3
   bool zoomOn = false;    // zoomTarget above 1.01
   double zoomValue = 1;   // the magnification shown, following zoomTarget

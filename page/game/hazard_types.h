@@ -13,6 +13,13 @@
 
 namespace game {
 
+// Where a decoyed missile flies: a copy of the decoy's place, kept after the
+// decoy is gone, and its id to tell whether it still stands.
+struct DecoyPoint {
+  uint32_t id = 0;
+  double x = 0, z = 0, lift = 0;
+};
+
 struct Missile {
   uint32_t id = 0;
   uint32_t launcher = 0;  // the id of the turret prop or the raider that fired it
@@ -21,6 +28,7 @@ struct Missile {
   double dx = 0, dy = 0, dz = 1;  // unit direction
   double r = 1.05;                // m: a rocket passing this close intercepts it
   double ttl = 25, spd = 7;
+  std::optional<DecoyPoint> decoy;
 };
 
 // One meteor at a time drifts down near the player.

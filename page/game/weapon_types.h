@@ -54,4 +54,50 @@ struct RocketPods {
   double noticeUntil = 0;
 };
 
+inline constexpr double PLASMA_RADIUS = 36;  // m from the pulse's origin
+inline constexpr double PLASMA_TIME = 1.35;  // s of the pulse's display
+inline constexpr int MAX_CHARGES = 6;
+
+// The pulse's lightning: from its origin to every object it took.
+struct PlasmaEffect {
+  Vec3 origin;
+  std::vector<Vec3> targets;
+  double start = 0;  // clock time
+};
+
+// A hologram of the tank left where it stood; the enemy side takes it for the
+// player until it collapses. It never moves.
+struct Ghost {
+  uint32_t id = 0;
+  double x = 0, z = 0, a = 0;
+  double lift = 0;  // ground height where it stands
+  double r = 2.3;
+  bool laserReady = false;  // drawn and hit as the tank was fitted when it was left
+  double end = 0;           // clock time it collapses; for the fading copy, vanishes
+};
+
+// A charge an enemy vehicle left behind it, counting down to its blast.
+struct TimedCharge {
+  uint32_t id = 0;
+  Attacker source;  // a copy: the vehicle may be gone by the blast
+  double x = 0, z = 0, a = 0;
+  double end = 0;  // clock time of the blast
+};
+
+// The ring of a charge's blast, growing until end.
+struct ChargeBurst {
+  double x = 0, z = 0, start = 0, end = 0;
+};
+
+// The player's one-shot devices of a sector, and the charges dropped on it.
+struct Devices {
+  bool plasmaUsed = false;
+  std::optional<PlasmaEffect> plasma;
+  bool ghostUsed = false;
+  std::optional<Ghost> ghost;
+  std::optional<Ghost> ghostFade;  // a collapsed decoy fading out
+  std::vector<TimedCharge> charges;
+  std::vector<ChargeBurst> chargeBursts;
+};
+
 }  // namespace game

@@ -129,6 +129,7 @@ void launchMissile(Game& g, Raider& o) {
   m.r = MISSILE_RADIUS;
   m.ttl = MISSILE_LIFE;
   m.spd = TURRET_SPEED + MISSILE_EXTRA_SPEED;
+  m.decoy = activeDecoy(g);
   g.sector.missiles.push_back(m);
 }
 
@@ -293,6 +294,12 @@ void hitRaider(Game& g, bool rocket) {
     soundEffect(g, SoundKind::Impact, o.x, o.z);
     return;
   }
+  destroyRaider(g);
+}
+
+void destroyRaider(Game& g) {
+  if (!g.sector.raider) return;
+  const Raider& o = *g.sector.raider;
   // It bursts like a beacon.
   Prop wreck;
   wreck.type = PropType::Target;

@@ -33,5 +33,7 @@ void finishLander(Game& g);
 void removeRaider(Game& g, bool killed = false);
 // A player's hit on the raider: a rocket takes 2 armour, a shell 1.
 void hitRaider(Game& g, bool rocket);
+// The raider bursts and leaves with credit, whatever armour it had left.
+void destroyRaider(Game& g);
 
 }  // namespace game

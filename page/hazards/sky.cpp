@@ -48,4 +48,28 @@ bool hitSkyHazards(Game& g, const Shot& s, const Seg& seg) {
   return false;
 }
 
+void finishSkyTarget(Game& g, TargetRef o) {
+  switch (o.kind) {
+    case TargetRef::Kind::Meteor:
+      finishMeteor(g, true);
+      break;
+    case TargetRef::Kind::Ufo:
+      finishUfo(g);
+      break;
+    case TargetRef::Kind::Lander:
+      finishLander(g);
+      break;
+    case TargetRef::Kind::Raider:
+      destroyRaider(g);
+      break;
+    case TargetRef::Kind::None:
+    case TargetRef::Kind::Prop:
+    case TargetRef::Kind::Foe:
+    case TargetRef::Kind::Player:
+    case TargetRef::Kind::Ghost:
+    case TargetRef::Kind::Missile:
+      break;  // on the ground or shot down by the pulse itself
+  }
+}
+
 }  // namespace game

@@ -2,6 +2,8 @@
 // what a shot meets among them after the missiles.
 #pragma once
 
+#include "game/combat_types.h"
+
 namespace game {
 
 struct Game;
@@ -14,5 +16,7 @@ void updateHazards(Game& g, double dt);
 // A shot's step against the UFO and the lander (rockets only), the raider
 // and the meteor (the player's shots only); true when one took the shot.
 bool hitSkyHazards(Game& g, const Shot& s, const Seg& seg);
+// A flying hazard the plasma pulse reached is destroyed with credit.
+void finishSkyTarget(Game& g, TargetRef o);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "base/math.h"
@@ -9,6 +10,7 @@
 #include "combat/aim.h"
 #include "combat/collision.h"
 #include "combat/explosions.h"
+#include "combat/field_devices.h"
 #include "combat/messages.h"
 #include "combat/missiles.h"
 #include "combat/sector_flow.h"
@@ -29,6 +31,7 @@ constexpr double AIM_ABOVE_BASE = 1.6;     // m: missiles home on this height ov
 constexpr double TURRET_BLOCKS_BELOW = 3;  // m: a missile this low bursts over a turret
 constexpr double TURRET_BLOCK_SHARE = .85;
 constexpr double PLAYER_HIT = 1.8;  // m from the aim point
+constexpr double DECOY_HIT = 2.1;   // m from the decoy's aim point
 constexpr double ALARM_MIN = .28, ALARM_MAX = 1.8, ALARM_PER_METRE = 1.0 / 55;
 
 bool ownMissileInAir(const Game& g, uint32_t turret) {
@@ -48,6 +51,7 @@ void launch(Game& g, Prop& t) {
   m.dy = 0;
   m.dz = math::cos(t.ta);
   m.spd = TURRET_SPEED;
+  m.decoy = activeDecoy(g);
   g.sector.missiles.push_back(m);
   soundEffect(g, SoundKind::Rocket, t.x, t.z);
   notifyDefense(g, "WARNING! INCOMING MISSILE");
@@ -114,10 +118,17 @@ bool overAnotherTurret(const Game& g, const Missile& m, const Seg& s) {
 
 // One missile's step; true when it is gone.
 bool flyMissile(Game& g, Missile& m, double dt) {
-  // The ghost decoy takes over as the target once it exists.
+  // A missile that took the decoy keeps to its place after it collapsed; one
+  // launched before it stood takes it now.
+  if (!m.decoy) m.decoy = activeDecoy(g);
   const Player& p = g.sector.p;
   const double aimY = AIM_ABOVE_BASE + p.lift;
-  steer(m, p.x, aimY, p.z, dt);
+  const std::optional<DecoyPoint> decoy = m.decoy;
+  const double decoyY = decoy ? AIM_ABOVE_BASE + decoy->lift : aimY;
+  if (decoy)
+    steer(m, decoy->x, decoyY, decoy->z, dt);
+  else
+    steer(m, p.x, aimY, p.z, dt);
   Seg seg{m.x, m.y, m.z, 0, 0, 0};
   const double step = m.spd * dt * phys(g).projectile;
   m.x += m.dx * step;
@@ -140,6 +151,12 @@ bool flyMissile(Game& g, Missile& m, double dt) {
   }
   if (overAnotherTurret(g, m, seg)) {
     removeMissile(g, id);
+    return true;
+  }
+  if (decoy && segmentDistance(seg, decoy->x, decoyY, decoy->z) < DECOY_HIT) {
+    removeMissile(g, id);
+    const std::optional<Ghost>& standing = g.sector.devices.ghost;
+    if (standing && standing->id == decoy->id) collapseGhost(g, true);
     return true;
   }
   if (segmentDistance(seg, p.x, aimY, p.z) < PLAYER_HIT) {

@@ -5,6 +5,7 @@
 #include "base/host.h"
 #include "base/math.h"
 #include "game/game.h"
+#include "render/devices.h"
 #include "render/effects.h"
 #include "render/ground_drawing.h"
 #include "render/hazard_drawing.h"
@@ -122,6 +123,8 @@ constexpr Layer LAYERS[] = {
     {"ground marks", drawGroundMarks},
     {"objects", drawObjects},
     {"beacon bursts", drawBeaconBursts},
+    {"devices", drawTacticalDevices},
+    {"plasma", drawPlasma},
     {"meteor ground", drawMeteorGround},
     {"meteor", drawMeteor},
     {"ufo", drawUfo},
@@ -133,6 +136,7 @@ constexpr Layer LAYERS[] = {
     {"air weather", drawAirWeather},
     {"cockpit frame", drawCockpitFrame},
     {"tracks", drawPlayerTracks},
+    {"player weapon", drawPlayerBarrel},
     {"aiming band", drawAimBand},
     {"reticle", drawReticle},
     {"lock", drawLock},
@@ -142,6 +146,7 @@ constexpr Layer LAYERS[] = {
     {"status panel", drawLeftStatus},
     {"messages", drawMessages},
     {"weapon buttons", showWeaponStatus},
+    {"device buttons", showDeviceStatus},
     {"hit flash", drawHitFlash},
     {"banner", drawBanner},
 };

@@ -37,5 +37,8 @@ void drawPlayerTracks(Game& g);
 
 // The cannon's and the rocket's status on their console buttons.
 void showWeaponStatus(Game& g);
+// The ghost and plasma buttons: what is left of each device, disabled once
+// used or outside live play.
+void showDeviceStatus(Game& g);
 
 }  // namespace game

@@ -44,7 +44,6 @@ std::vector<std::string> statusRows(const Game& g) {
   const std::string sector =
       g.run.premium ? "PREMIUM • CENTAURI" : "LEVEL " + std::to_string(g.run.level + 1) + "/1000";
   const Physics f = phys(g);
-  // Rows for charges and Centauri ships join with their hazards.
   std::vector<std::string> rows{
       "SCORE " + padded(g.run.score, 6),
       sector + " • VEHICLES " + std::to_string(s.foes.size()) + "/" +
@@ -55,6 +54,13 @@ std::vector<std::string> statusRows(const Game& g) {
       "ARMOR " + numberText(s.p.hp) + "% • " + whole(3.6 * std::fabs(s.p.speed)) + " km/h",
       "G " + toFixed(f.gravity, 2) + "× • " + whole(100 * f.drive) + "% DRIVE",
   };
+  if (const std::vector<TimedCharge>& charges = s.devices.charges; !charges.empty()) {
+    double nearest = INFINITY;
+    for (const TimedCharge& c : charges)
+      nearest = std::min(nearest, math::hypot(c.x - s.p.x, c.z - s.p.z));
+    rows.push_back("! CHARGES " + std::to_string(charges.size()) + " • " + whole(nearest) + " m");
+  }
+  // The Centauri ships' row joins here with their sector.
   if (!s.missiles.empty()) {
     double nearest = INFINITY;
     for (const Missile& m : s.missiles)
@@ -165,6 +171,21 @@ void showWeaponStatus(Game& g) {
   }
   setText(dom, "rocketStatus", rockets);
   setClass(dom, "rocket", "reloading", p.mcool > 0 || p.ammo <= 0);
+}
+
+void showDeviceStatus(Game& g) {
+  DomMirror& dom = g.page.dom;
+  const Devices& d = g.sector.devices;
+  const bool live = g.page.mode == Mode::Play && !g.run.paused && !g.run.dead;
+  std::string ghost = "GHOST [G]";
+  if (d.ghost)
+    ghost = "GHOST " + numberText(std::ceil(std::max(0.0, d.ghost->end - g.run.clock))) + "s";
+  else if (d.ghostUsed)
+    ghost = "GHOST USED";
+  setText(dom, "ghostMode", ghost);
+  setDisabled(dom, "ghostMode", d.ghostUsed || !live);
+  setDisabled(dom, "plasmaMode", d.plasmaUsed || !live);
+  setText(dom, "plasmaStatus", d.plasmaUsed ? "DEPLETED" : "1 / 1");
 }
 
 }  // namespace game

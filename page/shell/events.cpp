@@ -81,6 +81,8 @@ constexpr ClickAction CLICKS[] = {
     {"skipEntry", run<finishScore<false>>},
     {"weaponMode", run<cycleWeapon>},
     {"zoomMode", run<toggleZoom>},
+    {"plasmaMode", run<pressPlasma>},
+    {"ghostMode", run<pressGhost>},
     {"pause", run<pause>},
     {"reset", run<askQuitMission>},
     {"fullscreen", run<toggleFullscreen>},

@@ -1,8 +1,11 @@
 #include "shell/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "base/math.h"
+#include "frontend/controls.h"
 #include "frontend/demo_pilot.h"
 #include "game/game.h"
 #include "shell/loop.h"
@@ -55,6 +58,26 @@ void hashSector(Hasher& h, const Sector& s) {
   hazard(s.raider);
   h.word(static_cast<uint64_t>(s.reserve));
   h.num(s.intermission);
+  h.word(s.devices.charges.size());
+  for (const TimedCharge& c : s.devices.charges)
+    for (double v : {c.x, c.z, c.end}) h.num(v);
+  h.word((s.devices.plasmaUsed ? 1 : 0) | (s.devices.ghostUsed ? 2 : 0));
+}
+
+// The scripted pilot's devices: the pulse when two vehicles are close, the
+// decoy when a missile comes near.
+void useDevices(Game& g) {
+  const Sector& s = g.sector;
+  const auto within = [&s](double x, double z, double r) {
+    return math::hypot(x - s.p.x, z - s.p.z) < r;
+  };
+  const auto close = std::count_if(s.foes.begin(), s.foes.end(), [&](const Foe& f) {
+    return within(f.x, f.z, PLASMA_RADIUS - 6);
+  });
+  if (close >= 2) pressPlasma(g);
+  if (std::any_of(s.missiles.begin(), s.missiles.end(),
+                  [&](const Missile& m) { return within(m.x, m.z, 40); }))
+    pressGhost(g);
 }
 }  // namespace
 
@@ -73,6 +96,7 @@ void headlessPlay(Game& g) {
 void headlessFrame(Game& g) {
   if (g.page.mode == Mode::Play) {
     demoAI(g);
+    useDevices(g);
     update(g, HEADLESS_STEP);
     if (g.run.dead) reset(g, randomSector(g));
   } else {

@@ -13,6 +13,7 @@
 #include "combat/drive.h"
 #include "combat/enemy_ai.h"
 #include "combat/explosions.h"
+#include "combat/field_devices.h"
 #include "combat/sector_flow.h"
 #include "combat/shells.h"
 #include "combat/vehicles.h"
@@ -115,6 +116,7 @@ constexpr Step STEPS[] = {
     {"sight", updateSight},
     {"sky transients", updateCelestial},
     {"clock", advanceClock},
+    {"devices", updateTacticalDevices},
     {"beacons", updateBeacons},
     {"weapon timers", coolWeapons},
     {"hazards", updateHazards},
@@ -158,6 +160,7 @@ SlotRect slotBox(const char* id) {
 void measureSlots(Game& g) {
   g.page.radarSlot = slotBox("radarSlot");
   g.page.scannerSlot = slotBox("scannerSlot");
+  g.page.actionsSlot = slotBox("cockpitActions");
 }
 }  // namespace
 

@@ -37,6 +37,7 @@ const AimRow& aimRow(const AimCandidate& o) {
     case TargetRef::Kind::Prop:
     case TargetRef::Kind::Foe:
     case TargetRef::Kind::Player:
+    case TargetRef::Kind::Ghost:
     case TargetRef::Kind::None:
       break;
   }
@@ -112,6 +113,7 @@ std::optional<AimCandidate> findCandidate(const Game& g, TargetRef o) {
       if (g.sector.raider) return candidate(*g.sector.raider);
       break;
     case TargetRef::Kind::Player:
+    case TargetRef::Kind::Ghost:
     case TargetRef::Kind::None:
       break;
   }

@@ -185,9 +185,13 @@ void updateLock(Game& g, double dt) {
 }
 
 void updateThreat(Game& g, double) {
-  // The ghost decoy silences the warning once it exists.
   Threat& t = g.sector.threat;
   t.list.clear();
+  // Whatever aims, aims at the decoy while it stands: no warning.
+  if (g.sector.devices.ghost) {
+    t.active = false;
+    return;
+  }
   double strongest = -1, bearing = 0;
   const auto consider = [&](TargetRef ref, double aim, double x, double z) {
     if (aim <= AIMING_ABOVE) return;

@@ -143,6 +143,37 @@ TEST_F(Controls, WeaponAndZoomKeysActWhilePausedAndPIsOncePerPress) {
   EXPECT_EQ(element("pause").text, "II [P]");
 }
 
+TEST_F(Controls, DeviceKeysAndButtonsActOnceASectorAndOnlyInLivePlay) {
+  key("p");
+  key("c");
+  key("g");
+  EXPECT_FALSE(g.sector.devices.plasmaUsed);
+  EXPECT_FALSE(g.sector.devices.ghostUsed);
+  key("p");
+  frame(g, g.page.last + 1000.0 / 60);
+  EXPECT_FALSE(element("plasmaMode").disabled);
+  EXPECT_EQ(element("plasmaStatus").text, "1 / 1");
+  EXPECT_EQ(element("ghostMode").text, "GHOST [G]");
+
+  key("c");
+  EXPECT_TRUE(g.sector.devices.plasmaUsed);
+  send("click", "ghostMode");
+  ASSERT_TRUE(g.sector.devices.ghost);
+  frame(g, g.page.last + 1000.0 / 60);
+  EXPECT_TRUE(element("plasmaMode").disabled);
+  EXPECT_EQ(element("plasmaStatus").text, "DEPLETED");
+  EXPECT_TRUE(element("ghostMode").disabled);
+  EXPECT_EQ(element("ghostMode").text, "GHOST 12s");
+
+  const std::string pulse = g.sector.defenseLine.text;
+  key("c");
+  send("click", "plasmaMode");
+  EXPECT_EQ(g.sector.defenseLine.text, pulse);  // a second press does nothing
+  g.sector.devices.ghost->end = g.run.clock;
+  frame(g, g.page.last + 1000.0 / 60);
+  EXPECT_EQ(element("ghostMode").text, "GHOST USED");
+}
+
 TEST_F(Controls, ZoomByKeyAndWheelStaysWithinOneToThree) {
   key("z");
   EXPECT_EQ(element("zoomMode").text, "×2.5 [Z]");
