@@ -7,6 +7,7 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
+#include "hazards/laser.h"
 #include "weapons/cannon.h"
 #include "weapons/rockets.h"
 #include "weapons/sight.h"
@@ -72,7 +73,7 @@ void pressFire(Game& g, Weapon w) {
   // The laser answers only once it is installed; the other two select themselves.
   if (w == Weapon::Laser && !g.sector.p.laserReady) return;
   setWeapon(g, w);
-  // The laser fires from here once it is fitted.
+  if (w == Weapon::Laser) fireLaser(g);
   if (w == Weapon::Cannon) fireCannon(g);
   if (w == Weapon::Rocket) launchRocket(g);
 }

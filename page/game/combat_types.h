@@ -83,7 +83,7 @@ struct Foe {
 
 // Who fired a shot or caused a hit, kept as a copy: the vehicle may be gone
 // by the time anyone asks.
-enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor };
+enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor, Ship };
 struct Attacker {
   AttackerKind kind = AttackerKind::None;
   uint32_t id = 0;
@@ -106,7 +106,7 @@ enum class HitCause : uint8_t {
 // the player, missiles, and the one-of-a-kind hazards, whose id is 0), so a
 // list may change without leaving it dangling.
 struct TargetRef {
-  enum class Kind : uint8_t { None, Prop, Foe, Player, Missile, Meteor, Ufo, Lander, Raider };
+  enum class Kind : uint8_t { None, Prop, Foe, Player, Missile, Meteor, Ufo, Lander, Raider, Ship };
   Kind kind = Kind::None;
   uint32_t id = 0;
   bool operator==(const TargetRef&) const = default;
@@ -122,6 +122,9 @@ inline TargetRef playerTarget() {
 }
 inline TargetRef missileTarget(uint32_t id) {
   return {TargetRef::Kind::Missile, id};
+}
+inline TargetRef shipTarget(uint32_t id) {
+  return {TargetRef::Kind::Ship, id};
 }
 inline TargetRef hazardTarget(TargetRef::Kind kind) {
   return {kind, 0};

@@ -54,4 +54,10 @@ struct RocketPods {
   double noticeUntil = 0;
 };
 
+// Where the last laser shot ended, shown while ttl lasts.
+struct LaserBeam {
+  double x = 0, y = 0, z = 0;
+  double ttl = 0;
+};
+
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "render/screen.h"
 #include "render/shots.h"
 #include "render/sky.h"
+#include "render/special_drawing.h"
 #include "render/terrain_grid.h"
 #include "render/weather_fx.h"
 #include "world/view.h"
@@ -123,10 +124,14 @@ constexpr Layer LAYERS[] = {
     {"objects", drawObjects},
     {"beacon bursts", drawBeaconBursts},
     {"meteor ground", drawMeteorGround},
+    {"starfighters", drawShips},
+    {"laser beam", drawLaserBeam},
     {"meteor", drawMeteor},
     {"ufo", drawUfo},
     {"lander", drawLander},
     {"raider", drawRaider},
+    {"portal", drawPortal},
+    {"supply", drawSupport},
     {"shots", drawShots},
     {"missiles", drawMissiles},
     {"effects", drawEffects},
@@ -141,6 +146,7 @@ constexpr Layer LAYERS[] = {
     {"scanner", drawScanner},
     {"status panel", drawLeftStatus},
     {"messages", drawMessages},
+    {"laser power-up", drawLaserPowerUp},
     {"weapon buttons", showWeaponStatus},
     {"hit flash", drawHitFlash},
     {"banner", drawBanner},

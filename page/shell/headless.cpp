@@ -6,6 +6,7 @@
 #include "frontend/demo_pilot.h"
 #include "game/game.h"
 #include "shell/loop.h"
+#include "shell/sequences.h"
 
 namespace game {
 
@@ -60,6 +61,7 @@ void hashSector(Hasher& h, const Sector& s) {
 
 void startHeadless(Game& g, uint32_t campaignSeed, uint64_t playSeed) {
   g.page.dom.detached = true;
+  g.page.audio.muted = true;  // the landing a warp leads to asks for no sound
   g.page.playRng.seed(playSeed);
   g.page.campaignSeed = campaignSeed;
   showMenu(g);
@@ -70,7 +72,17 @@ void headlessPlay(Game& g) {
   reset(g, randomSector(g));
 }
 
+namespace {
+// Without a page the sequences around a sector pass at once: a warp arrives
+// and a landing ends in the frame they begin.
+void passSequences(Game& g) {
+  if (g.page.mode == Mode::Warp) finishWarp(g);
+  if (g.page.mode == Mode::Intro) endLanding(g);
+}
+}  // namespace
+
 void headlessFrame(Game& g) {
+  passSequences(g);
   if (g.page.mode == Mode::Play) {
     demoAI(g);
     update(g, HEADLESS_STEP);
@@ -78,6 +90,7 @@ void headlessFrame(Game& g) {
   } else {
     advance(g, HEADLESS_STEP);
   }
+  passSequences(g);
   ++g.page.frames;
 }
 

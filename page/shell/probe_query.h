@@ -17,6 +17,8 @@ struct Game;
 //   levelWorld   [seed, index]     the world of sector index (worldJson)
 //   benchSector  [seed, level, iterations] timings of a scratch sector (benchSector)
 //   mathTable    [all?]            the math fingerprint (mathTable)
+//   openPortal   [rare, distance]  a portal that far ahead of the tank, in play
+//   passSequences                  a warp and the landing after it end at once
 // A seed is any finite number: truncated toward zero, then taken modulo 2^32, so
 // -1 is FFFFFFFF as the menu shows it. Levels and indices are whole numbers in
 // 0..999 (TOTAL_LEVELS - 1), iterations 1..1000, centauri and all are booleans.

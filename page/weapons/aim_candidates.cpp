@@ -37,6 +37,7 @@ const AimRow& aimRow(const AimCandidate& o) {
     case TargetRef::Kind::Prop:
     case TargetRef::Kind::Foe:
     case TargetRef::Kind::Player:
+    case TargetRef::Kind::Ship:
     case TargetRef::Kind::None:
       break;
   }
@@ -60,6 +61,9 @@ AimCandidate candidate(const Prop& o) {
 AimCandidate candidate(const Missile& m) {
   return {missileTarget(m.id), m.x, m.z, m.r, m.y, true};
 }
+AimCandidate candidate(const Ship& o) {
+  return {shipTarget(o.id), o.x, o.z, o.r, o.y, true};
+}
 AimCandidate candidate(const Meteor& m) {
   return {hazardTarget(TargetRef::Kind::Meteor), m.x, m.z, m.r, m.y, true};
 }
@@ -78,6 +82,7 @@ AimCandidate candidate(const Raider& o) {
 std::vector<AimCandidate> aimCandidates(const Game& g) {
   std::vector<AimCandidate> out;
   for (const Foe& f : g.sector.foes) out.push_back(candidate(f));
+  for (const Ship& o : g.sector.ships) out.push_back(candidate(o));
   for (const Prop& o : g.sector.props)
     if (aimable(o)) out.push_back(candidate(o));
   for (const Missile& m : g.sector.missiles) out.push_back(candidate(m));
@@ -110,6 +115,10 @@ std::optional<AimCandidate> findCandidate(const Game& g, TargetRef o) {
       break;
     case TargetRef::Kind::Raider:
       if (g.sector.raider) return candidate(*g.sector.raider);
+      break;
+    case TargetRef::Kind::Ship:
+      for (const Ship& s : g.sector.ships)
+        if (s.id == o.id) return candidate(s);
       break;
     case TargetRef::Kind::Player:
     case TargetRef::Kind::None:
