@@ -148,7 +148,7 @@ TEST(Supply, TheCarrierDropsAPackageThatRepairsAndRearmsOnceItIsDown) {
   EXPECT_NEAR(g.run.clock, 85.0 / 24, 2 * STEP);
   EXPECT_EQ(g.sector.specialLine.text, "SUPPLY DROP • FIND THE PACKAGE");
   EXPECT_EQ(g.sector.supply->x, c.dropX);
-  EXPECT_EQ(g.sector.supply->y, 17);
+  EXPECT_NEAR(g.sector.supply->y, 17, 2 * 3.7 * STEP) << "released at 17 m, falling one step since";
   // The tank waits beside the drop point while it falls.
   Player& p = g.sector.p;
   p.hp = 23;
