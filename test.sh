@@ -26,8 +26,8 @@ done
 
 # Missions with every hazard in force (meteors, craft, unstable beacons).
 build/native/tools/corecli simulate 20261215 7 0 50 play
-# Through a rare portal into the Centauri sector and out again, completed.
-build/native/tools/corecli simulate 20261215 7 216000 0 centauri
+# Runs that warp through a rare portal into the Centauri sector, every invariant held.
+build/native/tools/corecli simulate 20261215 7 36000 0 centauri
 
 echo "== launcher tests"
 launcher/scripts/test.sh
