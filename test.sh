@@ -26,6 +26,8 @@ done
 
 # Missions with every hazard in force (meteors, craft, unstable beacons).
 build/native/tools/corecli simulate 20261215 7 0 50 play
+# Runs that warp through a rare portal into the Centauri sector, every invariant held.
+build/native/tools/corecli simulate 20261215 7 36000 0 centauri
 
 echo "== launcher tests"
 launcher/scripts/test.sh

@@ -3,7 +3,7 @@
 //   corecli level-world <seed> <index>
 //   corecli layout-digest <seed> <level> <centauri 0|1>
 //   corecli frame-digest <seed> <level> <centauri 0|1>
-//   corecli simulate <seed> <playSeed> <frames> [<sectors> [play]]
+//   corecli simulate <seed> <playSeed> <frames> [<sectors> [play|centauri]]
 //   corecli math-table [all]
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +45,7 @@ int usage() {
                "usage: corecli level-world <seed> <index>\n"
                "       corecli layout-digest <seed> <level> <centauri 0|1>\n"
                "       corecli frame-digest <seed> <level> <centauri 0|1>\n"
-               "       corecli simulate <seed> <playSeed> <frames> [<sectors> [play]]\n"
+               "       corecli simulate <seed> <playSeed> <frames> [<sectors> [play|centauri]]\n"
                "       corecli math-table [all]\n"
                "       corecli heaviest <seed> <count>\n");
   return 2;
@@ -61,6 +61,9 @@ int simulate(uint32_t seed, uint64_t playSeed, sim::Limits limits) {
               r.seconds > 0 ? r.steps / r.seconds : 0.0);
   std::printf("hazards: %d meteors  %d ufos  %d landers  %d raiders  %d unstable beacons\n",
               r.meteors, r.ufos, r.landers, r.raiders, r.unstableBeacons);
+  std::printf(
+      "special: %d portals  %d carriers  %d starfighters  centauri reached %d, completed %d\n",
+      r.portals, r.carriers, r.starfighters, r.centauriReached, r.centauriCompleted);
   for (const auto& v : r.violations) std::printf("violation: %s\n", v.c_str());
   std::printf("digest %s\n", r.digest.c_str());
   return r.violations.empty() ? 0 : 1;
@@ -120,12 +123,14 @@ int main(int argc, char** argv) {
     std::puts(game::heaviestSectors(seedArg(argv[2]), std::atoi(argv[3])).c_str());
     return 0;
   }
-  if (command == "simulate" &&
-      (argc == 5 || argc == 6 || (argc == 7 && std::strcmp(argv[6], "play") == 0))) {
+  if (command == "simulate" && (argc == 5 || argc == 6 ||
+                                (argc == 7 && (std::strcmp(argv[6], "play") == 0 ||
+                                               std::strcmp(argv[6], "centauri") == 0)))) {
     sim::Limits limits;
     limits.frames = std::strtoull(argv[4], nullptr, 10);
     if (argc >= 6) limits.sectors = std::atoi(argv[5]);
     limits.play = argc == 7;
+    limits.centauri = argc == 7 && std::strcmp(argv[6], "centauri") == 0;
     return simulate(seedArg(argv[2]), std::strtoull(argv[3], nullptr, 10), limits);
   }
   return usage();

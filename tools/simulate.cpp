@@ -6,6 +6,8 @@
 #include <set>
 
 #include "game/game.h"
+#include "hazards/portals.h"
+#include "hazards/ships.h"
 #include "hazards/turrets.h"
 #include "shell/headless.h"
 
@@ -37,6 +39,11 @@ void checkFinite(const game::Game& g, std::vector<std::string>& out) {
   if (!hazardFinite(s.meteor) || !hazardFinite(s.ufo) || !hazardFinite(s.lander) ||
       !hazardFinite(s.raider))
     out.push_back("hazard state is not finite");
+  if (!hazardFinite(s.portal) || !hazardFinite(s.supportCraft) || !hazardFinite(s.supply))
+    out.push_back("portal or supply state is not finite");
+  for (const auto& o : s.ships)
+    if (!finite(o.x) || !finite(o.y) || !finite(o.z) || !finite(o.a) || !finite(o.hp))
+      out.push_back("starfighter state is not finite");
   for (const auto& m : s.missiles)
     if (!finite(m.x) || !finite(m.y) || !finite(m.z)) out.push_back("missile state is not finite");
   for (const auto& c : s.devices.charges)
@@ -64,6 +71,13 @@ std::vector<std::string> checkInvariants(const game::Game& g, const Watch& befor
   if (g.sector.foes.size() > LIST_LIMIT || g.sector.props.size() > LIST_LIMIT ||
       g.sector.shots.size() > LIST_LIMIT || g.sector.fx.size() > LIST_LIMIT)
     out.push_back("a list grew without bound");
+  if (g.sector.ships.size() > static_cast<std::size_t>(game::SHIPS_IN_AIR))
+    out.push_back("more starfighters in the air than allowed");
+  if (g.sector.shipReserve < 0 || (!g.run.premium && game::airCount(g) > 0))
+    out.push_back("starfighters outside the Centauri sector");
+  if (std::fabs(g.sector.p.laserHeat - 50) > 50) out.push_back("laser heat out of its range");
+  if (g.page.mode == game::Mode::Warp || g.page.mode == game::Mode::Intro)
+    out.push_back("a sequence was left unfinished");
   if (g.page.generationRng) out.push_back("the layout stream outlived sector building");
   if (g.sector.missiles.size() > static_cast<std::size_t>(game::MAX_MISSILES))
     out.push_back("more missiles in the air than launchers may keep");
@@ -83,6 +97,18 @@ std::vector<std::string> checkInvariants(const game::Game& g, const Watch& befor
   return out;
 }
 
+namespace {
+// The way into the Centauri sector without waiting minutes for the rare
+// portal: one opens under the tank, already materialised.
+void openRarePortalUnderTank(game::Game& g) {
+  const game::Player& p = g.sector.p;
+  if (g.page.mode != game::Mode::Play || g.run.premium || g.run.dead) return;
+  if (g.sector.portal && g.sector.portal->rare) return;
+  game::openPortal(g, true, p.x, p.z);
+  g.sector.portal->born -= game::PORTAL_MATERIALIZE;
+}
+}  // namespace
+
 Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limits) {
   Report report;
   game::startHeadless(g, campaignSeed, playSeed);
@@ -91,10 +117,14 @@ Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limit
   const auto start = std::chrono::steady_clock::now();
   while ((limits.frames == 0 || report.steps < limits.frames) &&
          (limits.sectors == 0 || report.sectors < limits.sectors)) {
-    const Watch before{g.run.clock, g.run.score};
+    if (limits.centauri && report.centauriCompleted == 0) openRarePortalUnderTank(g);
+    const Watch before{g.run.clock, g.run.score, g.run.premium};
     const game::Sector& k = g.sector;
     const bool hadMeteor = k.meteor.has_value(), hadUfo = k.ufo.has_value(),
                hadLander = k.lander.has_value(), hadRaider = k.raider.has_value();
+    const bool hadPortal = k.portal.has_value(), hadCarrier = k.supportCraft.has_value();
+    const std::size_t ships = k.ships.size();
+    const int shipReserve = k.shipReserve;
     const uint32_t hadBeacon = k.beacons.active;
     game::headlessFrame(g);
     report.meteors += !hadMeteor && k.meteor;
@@ -102,12 +132,19 @@ Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limit
     report.landers += !hadLander && k.lander;
     report.raiders += !hadRaider && k.raider;
     report.unstableBeacons += k.beacons.active && k.beacons.active != hadBeacon;
+    report.portals += !hadPortal && k.portal;
+    report.carriers += !hadCarrier && k.supportCraft;
+    report.starfighters += k.shipReserve < shipReserve && k.ships.size() > ships;
+    const bool sameRun = g.run.clock >= before.clock;
+    report.centauriReached += !before.premium && g.run.premium;
+    report.centauriCompleted += before.premium && !g.run.premium && sameRun && !g.run.dead;
     report.sectors = static_cast<int>(g.page.sectorsBuilt - firstSectors);
     if (g.run.clock >= before.clock) report.scoreGained += std::fmax(0, g.run.score - before.score);
     ++report.steps;
     for (auto& v : checkInvariants(g, before))
       report.violations.push_back("frame " + std::to_string(report.steps) + ": " + v);
     if (report.violations.size() > 20) break;
+    if (limits.centauri && report.centauriCompleted > 0) break;
   }
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.digest = game::digestText(game::stateDigest(g));

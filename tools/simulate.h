@@ -16,6 +16,9 @@ struct Limits {
   uint64_t frames = 0;  // stop after this many frames (0: no limit)
   int sectors = 0;      // or once this many sectors were built (0: no limit)
   bool play = false;    // fly missions (every hazard in force) instead of the attract mode
+  // Play into the Centauri sector: a rare portal opens under the tank whenever
+  // a run is outside it; the simulation stops once the sector is completed.
+  bool centauri = false;
 };
 
 struct Report {
@@ -26,6 +29,8 @@ struct Report {
   std::string digest;  // of the final state
   // Hazards that appeared: meteors, UFOs, landers, raiders, beacons turned unstable.
   int meteors = 0, ufos = 0, landers = 0, raiders = 0, unstableBeacons = 0;
+  int portals = 0, carriers = 0, starfighters = 0;
+  int centauriReached = 0, centauriCompleted = 0;
   std::vector<std::string> violations;
 };
 
@@ -34,6 +39,7 @@ Report run(game::Game& g, uint32_t campaignSeed, uint64_t playSeed, Limits limit
 // What a step must never break, judged against the state before it.
 struct Watch {
   double clock = 0, score = 0;
+  bool premium = false;
 };
 std::vector<std::string> checkInvariants(const game::Game& g, const Watch& before);
 

@@ -73,6 +73,7 @@ std::vector<TargetPart> targetParts(const Game& g, TargetRef o) {
     case TargetRef::Kind::Meteor:
     case TargetRef::Kind::Ufo:
     case TargetRef::Kind::Lander:
+    case TargetRef::Kind::Ship:
     case TargetRef::Kind::None:
       break;
   }
@@ -99,6 +100,7 @@ double groundHit(const Game& g, TargetRef o, const Seg& s) {
     case TargetRef::Kind::Meteor:
     case TargetRef::Kind::Ufo:
     case TargetRef::Kind::Lander:
+    case TargetRef::Kind::Ship:
     case TargetRef::Kind::None:
       break;
   }
@@ -137,6 +139,10 @@ bool targetPosition(const Game& g, TargetRef o, double& x, double& z) {
       break;
     case TargetRef::Kind::Raider:
       if (g.sector.raider) return take(*g.sector.raider);
+      break;
+    case TargetRef::Kind::Ship:
+      for (const Ship& s : g.sector.ships)
+        if (s.id == o.id) return take(s);
       break;
     case TargetRef::Kind::None:
       break;

@@ -112,9 +112,10 @@ double killPoints(VehicleKind cls) {
 }
 
 bool sectorClear(const Game& g) {
-  // Starfighters join this test with their sector. A falling meteor does not count.
-  return g.sector.reserve == 0 && g.sector.foes.empty() && !propsLeftToFight(g) &&
-         g.sector.missiles.empty() && !g.sector.ufo && !g.sector.lander && !g.sector.raider;
+  // A falling meteor does not count.
+  return g.sector.reserve == 0 && g.sector.foes.empty() && g.sector.ships.empty() &&
+         g.sector.shipReserve == 0 && !propsLeftToFight(g) && g.sector.missiles.empty() &&
+         !g.sector.ufo && !g.sector.lander && !g.sector.raider;
 }
 
 std::optional<Handover> updateSectorFlow(Game& g, double dt) {

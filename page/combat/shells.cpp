@@ -142,6 +142,7 @@ void strike(Game& g, const Shot& s, TargetRef h) {
     case TargetRef::Kind::Ufo:
     case TargetRef::Kind::Lander:
     case TargetRef::Kind::Raider:
+    case TargetRef::Kind::Ship:
     case TargetRef::Kind::None:
       break;
   }
@@ -171,8 +172,8 @@ bool resolve(Game& g, Shot& s, const Seg& seg, AirHit air) {
     }
     return true;
   }
-  // Flying objects come next, each in turn: missiles, then the hazards of
-  // the sky (starfighters join them with their sector).
+  // Flying objects come next, each in turn: missiles, then starfighters and
+  // the other hazards of the sky.
   if (s.rocket)
     for (const Missile& m : g.sector.missiles)
       if (hitAir({m.x, m.y, m.z, m.r}, seg)) {

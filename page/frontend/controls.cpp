@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "game/game.h"
 #include "hazards/sky.h"
+#include "hazards/laser.h"
 #include "weapons/cannon.h"
 #include "weapons/devices.h"
 #include "weapons/rockets.h"
@@ -74,7 +75,7 @@ void pressFire(Game& g, Weapon w) {
   // The laser answers only once it is installed; the other two select themselves.
   if (w == Weapon::Laser && !g.sector.p.laserReady) return;
   setWeapon(g, w);
-  // The laser fires from here once it is fitted.
+  if (w == Weapon::Laser) fireLaser(g);
   if (w == Weapon::Cannon) fireCannon(g);
   if (w == Weapon::Rocket) launchRocket(g);
 }

@@ -32,6 +32,7 @@ std::optional<Candidate> nearestTarget(const Game& g) {
     if (!best || d < best->d) best = Candidate{x, z, d};
   };
   for (const Foe& f : g.sector.foes) consider(f.x, f.z);
+  for (const Ship& o : g.sector.ships) consider(o.x, o.z);
   for (const Prop& o : g.sector.props)
     if (o.type == PropType::Turret || o.type == PropType::Target) consider(o.x, o.z);
   return best;
@@ -51,6 +52,8 @@ void demoAI(Game& g) {
   if (std::fabs(e) > TURN_DEADBAND) keys.press(e > 0 ? HeldKey::ArrowRight : HeldKey::ArrowLeft);
   if (std::fabs(e) < DRIVE_CONE && c->d > DRIVE_FROM) keys.press(HeldKey::ArrowUp);
   if (std::fabs(e) < FIRE_CONE && c->d < PLAYER_RANGE) keys.press(HeldKey::Space);
+  // The laser tracks flying targets by itself: it fires whenever it may.
+  if (p.laserReady) keys.press(HeldKey::X);
   // Now and then a rocket: a complete lock, rockets left, and the first half
   // second of every 11 s.
   if (g.sector.lock.progress >= 1 && p.ammo > 0 &&

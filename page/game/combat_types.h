@@ -85,7 +85,7 @@ struct Foe {
 
 // Who fired a shot or caused a hit, kept as a copy: the vehicle may be gone
 // by the time anyone asks.
-enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor };
+enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor, Ship };
 struct Attacker {
   AttackerKind kind = AttackerKind::None;
   uint32_t id = 0;
@@ -118,7 +118,8 @@ struct TargetRef {
     Meteor,
     Ufo,
     Lander,
-    Raider
+    Raider,
+    Ship
   };
   Kind kind = Kind::None;
   uint32_t id = 0;
@@ -135,6 +136,9 @@ inline TargetRef playerTarget() {
 }
 inline TargetRef missileTarget(uint32_t id) {
   return {TargetRef::Kind::Missile, id};
+}
+inline TargetRef shipTarget(uint32_t id) {
+  return {TargetRef::Kind::Ship, id};
 }
 inline TargetRef hazardTarget(TargetRef::Kind kind) {
   return {kind, 0};

@@ -124,6 +124,16 @@ struct Sector {
   std::optional<Lander> lander;
   std::optional<Raider> raider;
   BeaconHazards beacons;
+  // Portals and supply; the first of each comes a while into the sector.
+  std::optional<Portal> portal;
+  std::optional<SupportCraft> supportCraft;
+  std::optional<SupplyPackage> supply;
+  double nextPortal = 0, nextSupport = 0;
+  double repairGlow = 0;  // s of the green frame after a repair
+  // Starfighters of the Centauri sector: in the air and in reserve.
+  std::vector<Ship> ships;
+  int shipReserve = 0;
+  double nextShip = 0;
   double coverSignalAt = 0;
   std::optional<CoverSignal> coverAlert;  // the alert of this step, for the sound to play
   double intermission = 0;                // seconds since the sector was cleared, 0 while fighting
@@ -136,6 +146,7 @@ struct Sector {
   Threat threat;
   RocketPods rockets;
   Devices devices;
+  std::optional<LaserBeam> laserBeam;
   double zoomTarget = 1;  // the magnification asked for, 1 .. 3
   bool zoomOn = false;    // zoomTarget above 1.01
   double zoomValue = 1;   // the magnification shown, following zoomTarget

@@ -28,7 +28,7 @@ struct Missile {
   double dx = 0, dy = 0, dz = 1;  // unit direction
   double r = 1.05;                // m: a rocket passing this close intercepts it
   double ttl = 25, spd = 7;
-  std::optional<DecoyPoint> decoy;
+  std::optional<DecoyPoint> decoy = std::nullopt;  // the decoy it chases, when one
 };
 
 // One meteor at a time drifts down near the player.
@@ -95,6 +95,46 @@ struct BeaconHazards {
   uint32_t active = 0;  // prop id of the unstable beacon, 0 for none
   double next = std::numeric_limits<double>::infinity();
   std::vector<BeaconBurst> bursts;
+};
+
+// A portal near the player: the ordinary one leads to the next sector, the
+// rare one to the Centauri sector.
+struct Portal {
+  double x = 0, z = 0;
+  double r = 4.5, y = 4.8;  // ring radius and the height of its centre
+  double a = 0;             // bearing from the player at opening
+  double spin = 0;          // ring rotation, rad
+  bool rare = false;
+  double born = 0;  // clock time it opened
+  double ttl = 24, maxTTL = 24;
+  double nextPing = 0;  // clock time of the next tone
+};
+
+// The supply carrier on its straight run over the drop point.
+struct SupportCraft {
+  double x = 0, z = 0, y = 18;
+  double a = 0, dx = 0, dz = 1;  // heading and its unit vector
+  double distance = 0;           // m flown since it started
+  double dropX = 0, dropZ = 0;
+  bool dropped = false;
+};
+
+// The package the carrier drops: falls on its parachute, then waits.
+struct SupplyPackage {
+  double x = 0, z = 0, y = 17;
+  double r = 1.6;
+  double ttl = 50;
+};
+
+// A starfighter of the Centauri sector.
+struct Ship {
+  uint32_t id = 0;
+  double x = 0, y = 17, z = 0;
+  double r = 3, hp = 4, a = 0;
+  double cool = 5;   // s to the next shot
+  double aim = 0;    // s it has been aiming, capped
+  double phase = 0;  // sway phase
+  double side = 1;   // circling direction
 };
 
 }  // namespace game

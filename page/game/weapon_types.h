@@ -100,4 +100,10 @@ struct Devices {
   std::vector<ChargeBurst> chargeBursts;
 };
 
+// Where the last laser shot ended, shown while ttl lasts.
+struct LaserBeam {
+  double x = 0, y = 0, z = 0;
+  double ttl = 0;
+};
+
 }  // namespace game

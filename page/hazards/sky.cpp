@@ -6,13 +6,15 @@
 #include "game/game.h"
 #include "hazards/craft.h"
 #include "hazards/meteors.h"
+#include "hazards/ships.h"
 
 namespace game {
 
 namespace {
 // The Centauri sector once nothing is left to fight: no new hazard comes.
 bool windingDown(const Game& g) {
-  if (!g.run.premium || g.sector.reserve > 0 || !g.sector.foes.empty()) return false;
+  if (!g.run.premium || g.sector.reserve > 0 || !g.sector.foes.empty() || airCount(g) > 0)
+    return false;
   return std::none_of(g.sector.props.begin(), g.sector.props.end(), [](const Prop& o) {
     return o.type == PropType::Turret || o.type == PropType::Target;
   });
@@ -28,6 +30,12 @@ void updateHazards(Game& g, double dt) {
 
 bool hitSkyHazards(Game& g, const Shot& s, const Seg& seg) {
   const Sector& k = g.sector;
+  if (s.owner)
+    for (const Ship& o : k.ships)
+      if (hitAir({o.x, o.y, o.z, o.r}, seg)) {
+        damageShip(g, o.id, s.rocket ? 2 : 1);
+        return true;
+      }
   if (s.rocket && k.ufo && hitAir({k.ufo->x, k.ufo->y, k.ufo->z, k.ufo->r}, seg)) {
     finishUfo(g);
     return true;
@@ -61,6 +69,9 @@ void finishSkyTarget(Game& g, TargetRef o) {
       break;
     case TargetRef::Kind::Raider:
       destroyRaider(g);
+      break;
+    case TargetRef::Kind::Ship:
+      destroyShip(g, o.id);
       break;
     case TargetRef::Kind::None:
     case TargetRef::Kind::Prop:

@@ -3,8 +3,10 @@
 // change the game, each the way the page itself would: the campaign seed (as the
 // menu's NEW SYSTEM does), launching a mission at a sector (as the callsign gate
 // does), restarting the attract mode on given seeds (as start-up does), and in
-// a mission destroying the nearest vehicle or the player's tank (as a hit would)
-// or letting meteors strike around the tank (as a long sector would).
+// a mission destroying the nearest vehicle or the player's tank (as a hit would),
+// letting meteors strike around the tank (as a long sector would), opening a
+// portal when its time would have come, and passing a warp and the landing
+// after it at once.
 (function (root) {
   'use strict';
 
@@ -26,6 +28,8 @@
       clearSector: () => query('clearSector'),
       destroyPlayer: () => query('destroyPlayer'),
       faceTarget: (index) => query('faceTarget', index),
+      openPortal: (rare, distance) => query('openPortal', !!rare, distance),
+      passSequences: () => query('passSequences'),
       // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.
       restartDemo: (seed, playSeed) => query('restartDemo', seed, playSeed),
       simulate: (seed, playSeed, frames) => query('simulate', seed, playSeed, frames),

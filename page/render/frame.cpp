@@ -18,6 +18,7 @@
 #include "render/screen.h"
 #include "render/shots.h"
 #include "render/sky.h"
+#include "render/special_drawing.h"
 #include "render/terrain_grid.h"
 #include "render/weather_fx.h"
 #include "world/view.h"
@@ -126,10 +127,14 @@ constexpr Layer LAYERS[] = {
     {"devices", drawTacticalDevices},
     {"plasma", drawPlasma},
     {"meteor ground", drawMeteorGround},
+    {"starfighters", drawShips},
+    {"laser beam", drawLaserBeam},
     {"meteor", drawMeteor},
     {"ufo", drawUfo},
     {"lander", drawLander},
     {"raider", drawRaider},
+    {"portal", drawPortal},
+    {"supply", drawSupport},
     {"shots", drawShots},
     {"missiles", drawMissiles},
     {"effects", drawEffects},
@@ -145,6 +150,7 @@ constexpr Layer LAYERS[] = {
     {"scanner", drawScanner},
     {"status panel", drawLeftStatus},
     {"messages", drawMessages},
+    {"laser power-up", drawLaserPowerUp},
     {"weapon buttons", showWeaponStatus},
     {"device buttons", showDeviceStatus},
     {"hit flash", drawHitFlash},

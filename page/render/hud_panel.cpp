@@ -9,6 +9,7 @@
 #include "combat/vehicles.h"
 #include "game/game.h"
 #include "render/hud.h"
+#include "render/special_drawing.h"
 #include "render/text.h"
 #include "world/worlds.h"
 
@@ -60,7 +61,9 @@ std::vector<std::string> statusRows(const Game& g) {
       nearest = std::min(nearest, math::hypot(c.x - s.p.x, c.z - s.p.z));
     rows.push_back("! CHARGES " + std::to_string(charges.size()) + " • " + whole(nearest) + " m");
   }
-  // The Centauri ships' row joins here with their sector.
+  if (g.run.premium)
+    rows.push_back("SHIPS " + std::to_string(s.ships.size()) + " + " +
+                   std::to_string(s.shipReserve));
   if (!s.missiles.empty()) {
     double nearest = INFINITY;
     for (const Missile& m : s.missiles)
@@ -90,8 +93,9 @@ void drawLeftStatus(Game& g) {
   DrawList& d = g.frame.combat;
   const bool small = smallText(g);
   const double size = small ? 8 : 10, step = small ? 9 : 12;
-  // Lower while the laser's own panel stands above it, once the laser exists.
-  const double x = 8, y = 8;
+  // Lower while the laser's own panel stands above it.
+  const bool laser = g.sector.p.laserReady && g.sector.weapon == Weapon::Laser;
+  const double x = 8, y = laser ? std::min(72.0, .16 * g.page.H) : 8;
   const double width = std::min(244.0, .39 * g.page.W);
   const std::vector<std::string> rows = statusRows(g);
   d.fillStyle(hexAlpha(0x001309, 0xd9));
@@ -152,7 +156,7 @@ void drawMessages(Game& g) {
          TextAlign::Center, hex(0xffb277));
   if (s.built) centerHud(g, narrow ? s.terrain.world.name : s.terrain.name, 48, 10, hex(0x65bb73));
   drawHazardLines(g, narrow);
-  // The special notice joins with the portals.
+  drawSpecialHud(g);
 }
 
 void showWeaponStatus(Game& g) {
@@ -171,6 +175,9 @@ void showWeaponStatus(Game& g) {
   }
   setText(dom, "rocketStatus", rockets);
   setClass(dom, "rocket", "reloading", p.mcool > 0 || p.ammo <= 0);
+  if (!p.laserReady) return;
+  setText(dom, "laserStatus", numberText(roundHalfUp(100 - p.laserHeat)) + "%");
+  setClass(dom, "laser", "reloading", p.laserHeat > 76 || p.laserCool > 0);
 }
 
 void showDeviceStatus(Game& g) {

@@ -22,7 +22,17 @@ namespace {
 constexpr Color LOCKED_MARK = hex(0xc9ff99), ACQUIRING_MARK = hex(0x83dfff);
 
 // What kind of object the lock is on, for its status line and readout.
-enum class MarkedKind : uint8_t { Vehicle, Beacon, Turret, Missile, Meteor, Ufo, Lander, Raider };
+enum class MarkedKind : uint8_t {
+  Vehicle,
+  Beacon,
+  Turret,
+  Missile,
+  Meteor,
+  Ufo,
+  Lander,
+  Raider,
+  Ship
+};
 
 struct Marked {
   double x, z, y;  // where the marker sits
@@ -52,6 +62,9 @@ std::optional<Marked> lockTarget(const Game& g) {
     return Marked{k.ufo->x, k.ufo->z, k.ufo->y, k.ufo->r, nullptr, MarkedKind::Ufo};
   if (o.kind == TargetRef::Kind::Lander && k.lander)
     return Marked{k.lander->x, k.lander->z, k.lander->y, k.lander->r, nullptr, MarkedKind::Lander};
+  if (o.kind == TargetRef::Kind::Ship)
+    for (const Ship& s : k.ships)
+      if (s.id == o.id) return Marked{s.x, s.z, s.y, s.r, nullptr, MarkedKind::Ship};
   if (o.kind == TargetRef::Kind::Raider && k.raider)
     return Marked{k.raider->x, k.raider->z, k.raider->y, k.raider->r, nullptr, MarkedKind::Raider};
   return std::nullopt;
@@ -59,7 +72,7 @@ std::optional<Marked> lockTarget(const Game& g) {
 
 bool flying(MarkedKind k) {
   return k == MarkedKind::Missile || k == MarkedKind::Meteor || k == MarkedKind::Ufo ||
-         k == MarkedKind::Lander;
+         k == MarkedKind::Lander || k == MarkedKind::Ship;
 }
 
 std::string statusLine(const Game& g, const Marked& m) {
@@ -87,6 +100,8 @@ std::string statusLine(const Game& g, const Marked& m) {
       return "UFO LANDER • ROCKET";
     case MarkedKind::Raider:
       return "CYCLOBOT LOCKED";
+    case MarkedKind::Ship:
+      return "STARFIGHTER LOCKED";
     case MarkedKind::Vehicle:
     case MarkedKind::Beacon:
       break;
@@ -138,6 +153,36 @@ void drawThreat(Game& g, const ScreenPoint& sight) {
   }
 }
 
+// The laser's auto track: a dashed line from the sight to the flying target.
+void drawLaserTrack(Game& g, const ScreenPoint& sight) {
+  const auto m = lockTarget(g);
+  if (!m || !flying(m->kind)) return;
+  const Vec3 c = camera(g, m->x, m->y, m->z);
+  if (!(c.z > NEAR_PLANE)) return;
+  const ScreenPoint at = project(g, c);
+  DrawList& d = g.frame.combat;
+  const Color ink = g.sector.lock.progress >= 1 ? hex(0xffb6ff) : hex(0xbd80ff);
+  d.save();
+  d.strokeStyle(ink);
+  d.lineWidth(1.2);
+  d.lineDash({5, 4});
+  d.beginPath();
+  d.moveTo(sight.x, sight.y);
+  d.lineTo(at.x, at.y);
+  d.stroke();
+  d.lineDash({});
+  const double r = clamp(focal(g) * m->r / c.z + 9, 14, 55);
+  d.beginPath();
+  d.arc(at.x, at.y, r, 0, TAU);
+  d.moveTo(at.x - 7, at.y);
+  d.lineTo(at.x + 7, at.y);
+  d.moveTo(at.x, at.y - 7);
+  d.lineTo(at.x, at.y + 7);
+  d.stroke();
+  text(d, "AUTO TRACK • READY", at.x, at.y - 27, 10, TextAlign::Center, hex(0xffbbff));
+  d.restore();
+}
+
 bool guidingRocket(const Game& g) {
   return std::any_of(g.sector.shots.begin(), g.sector.shots.end(), [](const Shot& s) {
     return s.rocket && s.owner && s.ttl > 0 && s.target.kind != TargetRef::Kind::None;
@@ -159,7 +204,7 @@ void drawReadouts(Game& g, const ScreenPoint& sight) {
   // Nothing to time against what flies.
   const auto m = lockTarget(g);
   if (!m || g.sector.weapon == Weapon::Laser || m->kind == MarkedKind::Missile ||
-      m->kind == MarkedKind::Meteor || m->kind == MarkedKind::Ufo)
+      m->kind == MarkedKind::Meteor || m->kind == MarkedKind::Ufo || m->kind == MarkedKind::Ship)
     return;
   const Player& p = g.sector.p;
   const double dist = math::hypot(m->x - p.x, m->z - p.z);
@@ -179,6 +224,7 @@ void drawLock(Game& g) {
   if (g.page.mode != Mode::Play || g.run.dead || g.run.paused) return;
   const ScreenPoint sight = sightPosition(g);
   DrawList& d = g.frame.combat;
+  if (g.sector.p.laserReady && g.sector.weapon == Weapon::Laser) drawLaserTrack(g, sight);
   if (const auto m = lockTarget(g)) {
     const Vec3 c = camera(g, m->x, m->y, m->z);
     if (c.z > NEAR_PLANE) {

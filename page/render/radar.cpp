@@ -249,6 +249,56 @@ void drawSweep(Game& g, const RadarLayout& r) {
   d.segment(r.cx, r.cy, tip.x, tip.y, hex(0x61f77c), 1.4);
 }
 
+void drawShip(Game& g, const RadarLayout& r, const Ship& o) {
+  const auto at = place(g, r, o.x, o.z);
+  if (!at) return;
+  DrawList& d = g.frame.combat;
+  d.strokeStyle(locked(g, shipTarget(o.id)) ? LOCKED_INK : hex(0xf6aeff));
+  polygon(d, *at, {{0, -6}, {6, 4}, {0, 1}, {-6, 4}});
+}
+
+// Where a portal, carrier or package shows: pulled in to the rim when beyond it.
+Contact pinned(const Game& g, const RadarLayout& r, double x, double z) {
+  const Player& p = g.sector.p;
+  const double dx = x - p.x, dz = z - p.z;
+  const double c = math::cos(p.a), s = math::sin(p.a);
+  double right = (dx * c - dz * s) * r.radius / RADAR_METRES;
+  double ahead = (dx * s + dz * c) * r.radius / RADAR_METRES;
+  const double len = math::hypot(right, ahead), room = r.radius - 8;
+  if (len > room && len > 0) {
+    right *= room / len;
+    ahead *= room / len;
+  }
+  return {r.cx + right, r.cy - ahead};
+}
+
+void drawSpecialRadar(Game& g, const RadarLayout& r) {
+  DrawList& d = g.frame.combat;
+  const Sector& k = g.sector;
+  d.lineWidth(1.5);
+  if (k.portal) {
+    const Contact at = pinned(g, r, k.portal->x, k.portal->z);
+    d.strokeStyle(k.portal->rare ? hex(0xf0a3ff) : hex(0x9cf8ff));
+    for (const double radius : {7.0, 3.0, 10.0}) {
+      d.beginPath();
+      d.arc(at.x, at.y, radius, 0, TAU);
+      d.stroke();
+    }
+  }
+  d.strokeStyle(hex(0xe5ff9b));
+  if (k.supply) {
+    const Contact at = pinned(g, r, k.supply->x, k.supply->z);
+    square(d, at, 8);
+    d.segment(at.x - 2.5, at.y, at.x + 2.5, at.y, hex(0xe5ff9b), 1.5);
+    d.segment(at.x, at.y - 2.5, at.x, at.y + 2.5, hex(0xe5ff9b), 1.5);
+  }
+  if (k.supportCraft) {
+    const Contact at = pinned(g, r, k.supportCraft->x, k.supportCraft->z);
+    polygon(d, at, {{0, -5}, {5, 3}, {0, 1}, {-5, 3}});
+  }
+  d.lineWidth(1.4);
+}
+
 void drawOwnMarker(Game& g, const RadarLayout& r) {
   DrawList& d = g.frame.combat;
   d.lineWidth(1.25);
@@ -285,6 +335,8 @@ void drawRadar(Game& g) {
   if (k.lander)
     drawCraft(g, r, k.lander->x, k.lander->z, 5.5, hazardTarget(TargetRef::Kind::Lander));
   if (k.raider) drawRaider(g, r, *k.raider);
+  for (const Ship& o : k.ships) drawShip(g, r, o);
+  drawSpecialRadar(g, r);
   drawOwnMarker(g, r);
   if (k.meteor) drawMeteorMarker(g, r, *k.meteor);
   if (k.ufo) drawUfoMarker(g, r, *k.ufo);

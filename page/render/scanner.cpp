@@ -22,6 +22,7 @@ namespace {
 constexpr double SCAN_REACH = 240;   // m
 constexpr double SCAN_HEIGHT = 1.6;  // m: ground objects are seen at this height
 constexpr const char* MISSILE_NAME = "GUIDED MISSILE";
+constexpr const char* SHIP_NAME = "CENTAURI STARFIGHTER";
 constexpr double PANE_HEIGHT = 103, MARGIN = 6;
 constexpr double GRAPH_TOP = 58, GRAPH_HEIGHT = 21;
 
@@ -160,6 +161,9 @@ std::optional<Scanned> scanObject(Game& g) {
   if (lockOn.kind == TargetRef::Kind::Prop)
     if (const Prop* o = findProp(g, lockOn.id))
       return Scanned{lockOn, propName(o->type), o->x, o->z, o->hp, false};
+  if (lockOn.kind == TargetRef::Kind::Ship)
+    for (const Ship& s : g.sector.ships)
+      if (s.id == lockOn.id) return Scanned{lockOn, SHIP_NAME, s.x, s.z, s.hp, false};
   if (lockOn.kind == TargetRef::Kind::Missile)
     if (const Missile* m = findMissile(g, lockOn.id))
       return Scanned{lockOn, MISSILE_NAME, m->x, m->z, std::nullopt, false};
@@ -175,6 +179,8 @@ std::optional<Scanned> scanObject(Game& g) {
   };
   for (const Foe& f : g.sector.foes)
     consider({foeTarget(f.id), classFor(f.cls).name, f.x, f.z, f.hp, false}, SCAN_HEIGHT, f.r);
+  for (const Ship& s : g.sector.ships)
+    consider({shipTarget(s.id), SHIP_NAME, s.x, s.z, s.hp, false}, s.y, s.r);
   for (const Prop& o : g.sector.props) {
     if (o.type == PropType::ImpactRim) continue;
     const bool off = o.type == PropType::Cover && coverState(g, o) == CoverState::Open;

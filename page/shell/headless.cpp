@@ -9,6 +9,7 @@
 #include "frontend/demo_pilot.h"
 #include "game/game.h"
 #include "shell/loop.h"
+#include "shell/sequences.h"
 
 namespace game {
 
@@ -83,6 +84,7 @@ void useDevices(Game& g) {
 
 void startHeadless(Game& g, uint32_t campaignSeed, uint64_t playSeed) {
   g.page.dom.detached = true;
+  g.page.audio.muted = true;  // the landing a warp leads to asks for no sound
   g.page.playRng.seed(playSeed);
   g.page.campaignSeed = campaignSeed;
   showMenu(g);
@@ -93,7 +95,17 @@ void headlessPlay(Game& g) {
   reset(g, randomSector(g));
 }
 
+namespace {
+// Without a page the sequences around a sector pass at once: a warp arrives
+// and a landing ends in the frame they begin.
+void passSequences(Game& g) {
+  if (g.page.mode == Mode::Warp) finishWarp(g);
+  if (g.page.mode == Mode::Intro) endLanding(g);
+}
+}  // namespace
+
 void headlessFrame(Game& g) {
+  passSequences(g);
   if (g.page.mode == Mode::Play) {
     demoAI(g);
     useDevices(g);
@@ -102,6 +114,7 @@ void headlessFrame(Game& g) {
   } else {
     advance(g, HEADLESS_STEP);
   }
+  passSequences(g);
   ++g.page.frames;
 }
 

@@ -26,6 +26,9 @@
 #include "game/game.h"
 #include "game/random.h"
 #include "hazards/beacons.h"
+#include "hazards/laser.h"
+#include "hazards/portals.h"
+#include "hazards/ships.h"
 #include "hazards/sky.h"
 #include "hazards/turrets.h"
 #include "ranking/rank_net.h"
@@ -67,6 +70,7 @@ void coolWeapons(Game& g, double dt) {
   decay(g.run.flash, dt);
   decay(p.cool, dt);
   decay(p.mcool, dt);
+  if (g.sector.laserBeam) decay(g.sector.laserBeam->ttl, dt);
 }
 
 void bringReinforcements(Game& g, double) {
@@ -81,6 +85,11 @@ void flyShots(Game& g, double dt) {
 // The tank turns slower while its heading sweeps across a target.
 void driveWithAssist(Game& g, double dt) {
   updateDrive(g, dt, {aimSensitivity, arrowAimSensitivity});
+}
+
+// Driving into a portal hands the tank to the warp and ends the step.
+void portalsAndSupply(Game& g, double dt) {
+  if (updateSpecial(g, dt)) enterPortal(g);
 }
 
 void signalCovers(Game& g, double) {
@@ -121,12 +130,15 @@ constexpr Step STEPS[] = {
     {"weapon timers", coolWeapons},
     {"hazards", updateHazards},
     {"reinforcements", bringReinforcements},
+    {"starfighters", updateShips},
     {"drive", driveWithAssist},
+    {"portals and supply", portalsAndSupply},
     {"cover signals", signalCovers},
     {"engine load", updateDriveLoad},
     {"lock", updateLock},
     {"held fire", fireHeld},
     {"held rockets", rocketHeld},
+    {"held laser", laserHeld},
     {"vehicles", updateVehicles},
     {"turrets", updateTurrets},
     {"threat", updateThreat},
@@ -249,9 +261,11 @@ void advance(Game& g, double dt) {
 }
 
 void update(Game& g, double dt) {
+  const Mode mode = g.page.mode;
   for (const Step& step : STEPS) {
     step.run(g, dt);
-    if (g.run.dead) return;  // the rest of the step waits for the next run
+    // The rest of the step waits for the next run, or for play after a warp.
+    if (g.run.dead || g.page.mode != mode) return;
   }
 }
 

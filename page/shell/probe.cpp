@@ -44,6 +44,12 @@ nlohmann::json positionJson(const std::optional<T>& o) {
   return {{"x", o->x}, {"y", o->y}, {"z", o->z}};
 }
 
+nlohmann::json portalJson(const Game& g) {
+  const std::optional<Portal>& o = g.sector.portal;
+  if (!o) return nullptr;
+  return {{"x", o->x}, {"z", o->z}, {"rare", o->rare}, {"ttl", o->ttl}};
+}
+
 // A message line while it shows, else "".
 std::string showing(const Game& g, const MessageLine& line) {
   return g.run.clock < line.until ? line.text : "";
@@ -72,6 +78,15 @@ std::string probeState(const Game& g) {
       {"ufo", positionJson(g.sector.ufo)},
       {"lander", positionJson(g.sector.lander)},
       {"raider", positionJson(g.sector.raider)},
+      {"portal", portalJson(g)},
+      {"carrier", positionJson(g.sector.supportCraft)},
+      {"supply", positionJson(g.sector.supply)},
+      {"ships", g.sector.ships.size()},
+      {"shipReserve", g.sector.shipReserve},
+      {"laser",
+       {{"ready", g.sector.p.laserReady},
+        {"heat", g.sector.p.laserHeat},
+        {"beam", g.sector.laserBeam && g.sector.laserBeam->ttl > 0}}},
       {"ammo", g.sector.p.ammo},
       {"lock",
        {{"progress", g.sector.lock.progress},

@@ -12,6 +12,7 @@
 #include "combat/shells.h"
 #include "frontend/commander_gate.h"
 #include "game/game.h"
+#include "hazards/portals.h"
 #include "shell/bench.h"
 #include "shell/campaign.h"
 #include "shell/headless.h"
@@ -160,6 +161,29 @@ const Query QUERIES[] = {
        g.sector.p.a = math::atan2(o.x - g.sector.p.x, o.z - g.sector.p.z);
        return probeState(g);
      }},
+    // Opens a portal (rare when asked) `distance` m straight ahead of the tank,
+    // as if its time had come; a rare one already materialised. Null outside
+    // play or where that portal may not open.
+    {"openPortal", 2, 2,
+     [](Game& g, const json& args) -> std::optional<std::string> {
+       const auto rare = flagOf(args[0]);
+       const auto distance = wholeIn(args[1], 0, 100);
+       if (!rare || !distance || g.page.mode != Mode::Play || g.run.dead || g.run.premium ||
+           (!*rare && g.run.level >= TOTAL_LEVELS - 1))
+         return std::nullopt;
+       const Player& p = g.sector.p;
+       openPortal(g, *rare, p.x + math::sin(p.a) * *distance, p.z + math::cos(p.a) * *distance);
+       if (*rare) g.sector.portal->born -= PORTAL_MATERIALIZE;
+       return probeState(g);
+     }},
+    // A warp and the landing after it end at once, as the headless player's
+    // do: tests of the destination start in play there.
+    {"passSequences", 0, 0,
+     [](Game& g, const json&) -> std::optional<std::string> {
+       if (g.page.mode == Mode::Warp) finishWarp(g);
+       if (g.page.mode == Mode::Intro) endLanding(g);
+       return probeState(g);
+     }},
     // The player's tank is destroyed as a fatal hit would destroy it.
     {"destroyPlayer", 0, 0,
      [](Game& g, const json&) -> std::optional<std::string> {
@@ -190,20 +214,23 @@ const Query QUERIES[] = {
        return json(simulateDigest(*seed, *playSeed, static_cast<uint64_t>(*frames))).dump();
      }},
     {"layoutDigest", 3, 3,
-     [](Game&, const json& args) -> std::optional<std::string> {
-       const auto seed = seedOf(args[0]);
-       const auto level = levelOf(args[1]);
-       const auto centauri = flagOf(args[2]);
-       if (!seed || !level || !centauri) return std::nullopt;
-       return json(layoutDigestFor(*seed, *level, *centauri)).dump();
-     }},
+     [](Game&,
+        const json& args) -> std::
+                              optional<std::string> {
+                                const auto seed = seedOf(args[0]);
+                                const auto level = levelOf(args[1]);
+                                const auto centauri = flagOf(args[2]);
+                                if (!seed || !level || !centauri) return std::nullopt;
+                                return json(layoutDigestFor(*seed, *level, *centauri)).dump();
+                              }},
     {"levelWorld", 2, 2,
-     [](Game&, const json& args) -> std::optional<std::string> {
-       const auto seed = seedOf(args[0]);
-       const auto index = levelOf(args[1]);
-       if (!seed || !index) return std::nullopt;
-       return worldJson(levelWorld(*seed, *index));
-     }},
+     [](Game&, const json& args) -> std::
+                                     optional<std::string> {
+                                       const auto seed = seedOf(args[0]);
+                                       const auto index = levelOf(args[1]);
+                                       if (!seed || !index) return std::nullopt;
+                                       return worldJson(levelWorld(*seed, *index));
+                                     }},
     {"benchSector", 3, 3,
      [](Game&, const json& args) -> std::optional<std::string> {
        const auto seed = seedOf(args[0]);

@@ -20,6 +20,8 @@ struct Game;
 //   strikeMeteors [count]          meteors strike around the tank (1..100), in play
 //   mathTable    [all?]            the math fingerprint (mathTable)
 //   memory                         the core's linear memory and allocated bytes
+//   openPortal   [rare, distance]  a portal that far ahead of the tank, in play
+//   passSequences                  a warp and the landing after it end at once
 // A seed is any finite number: truncated toward zero, then taken modulo 2^32, so
 // -1 is FFFFFFFF as the menu shows it. Levels and indices are whole numbers in
 // 0..999 (TOTAL_LEVELS - 1), iterations 1..1000, centauri and all are booleans.

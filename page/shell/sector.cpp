@@ -6,6 +6,8 @@
 #include "game/game.h"
 #include "game/random.h"
 #include "hazards/beacons.h"
+#include "hazards/portals.h"
+#include "hazards/ships.h"
 #include "world/celestial.h"
 #include "world/layout.h"
 #include "world/terrain.h"
@@ -62,11 +64,12 @@ void makeWorld(Game& g) {
   g.page.generationRng.reset();
   resetBeaconHazards(g);  // from the play-time source, after the layout stream
   resetCelestial(g);
+  resetSpecial(g);  // portal and supply timers, from the play-time source
+  resetShips(g);
   ++g.page.sectorsBuilt;
   // A fresh sector aims by itself again: the mouse pointer comes back.
   setStyle(g.page.dom, "c", "cursor", "");
-  // Portal and supply timers (unseeded) and the mission voice clip join here
-  // once those subsystems exist.
+  // The mission voice clip joins here once that subsystem exists.
 }
 
 }  // namespace game

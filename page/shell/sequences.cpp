@@ -10,6 +10,8 @@
 #include "base/host.h"
 #include "frontend/controls.h"
 #include "game/game.h"
+#include "hazards/laser.h"
+#include "hazards/portals.h"
 #include "render/landing.h"
 #include "render/warp_tunnel.h"
 #include "shell/loop.h"
@@ -62,7 +64,7 @@ std::string warpTitle(const WarpFlight& q) {
 }
 
 // The destination is built behind the tunnel, with what the tank carried.
-void arrive(Game& g, WarpFlight& q) {
+void arrive(Game& g, WarpFlight& q, bool draw = true) {
   q.arrived = true;
   g.run.premium = q.rare;
   g.run.level = q.next;
@@ -71,7 +73,7 @@ void arrive(Game& g, WarpFlight& q) {
   g.sector.p.ammo = q.ammo;
   g.run.score = q.points;
   g.run.impactShake = 0;
-  submitCombatView(g);
+  if (draw) submitCombatView(g);
 }
 
 void endWarp(Game& g) {
@@ -79,9 +81,10 @@ void endWarp(Game& g) {
   g.page.warp.reset();
   setClass(g.page.dom, "game", "warpMode", false);
   clearFireInput(g);
-  g.sector.specialLine.text = "WARP COMPLETE • " + destinationWorld(q.dest).name + " • LEVEL " +
-                              std::to_string(g.run.level + 1);
-  g.sector.specialLine.until = g.run.clock + WARP_NOTICE_SECONDS;
+  specialNotice(g,
+                "WARP COMPLETE • " + destinationWorld(q.dest).name + " • LEVEL " +
+                    std::to_string(g.run.level + 1),
+                WARP_NOTICE_SECONDS);
   startLevelIntro(g);
 }
 }  // namespace
@@ -125,8 +128,11 @@ void introFrame(Game& g, double t) {
 
 void endLanding(Game& g) {
   if (g.page.mode != Mode::Intro) return;
-  // The laser of the Centauri sector is fitted here once it exists.
   g.page.mode = Mode::Play;
+  if (g.run.premium) {
+    installLaser(g);
+    syncWeapon(g);
+  }
   setHidden(g.page.dom, "intro", true);
   setClass(g.page.dom, "game", "introMode", false);
   clearFireInput(g);
@@ -155,6 +161,21 @@ void startWarp(Game& g, const WarpFlight& flight, double t) {
   playVoice(g, warpVoiceIndex(flight.dest));
   warpSound(g);
   warpFrame(g, t);
+}
+
+void finishWarp(Game& g) {
+  if (!g.page.warp) return;
+  if (!g.page.warp->arrived) arrive(g, *g.page.warp, false);
+  endWarp(g);
+}
+
+bool enterPortal(Game& g) {
+  if (g.page.mode != Mode::Play || !portalLeads(g)) return false;
+  const bool rare = g.sector.portal->rare;
+  const WorldId dest =
+      rare ? WorldId::Centauri : levelWorld(g, std::min(g.run.level + 1, TOTAL_LEVELS - 1)).id;
+  startWarp(g, warpFlightTo(g, dest, rare), host::nowMs());
+  return true;
 }
 
 void warpFrame(Game& g, double t) {

@@ -24,6 +24,12 @@ WarpFlight warpFlightTo(const Game& g, WorldId dest, bool rare);
 // Starts the warp (the tank stops, the whoosh and the destination's call
 // play) and draws its first frame at page time t (ms).
 void startWarp(Game& g, const WarpFlight& flight, double t);
+// The player drove into the open portal: the warp to where it leads begins.
+// False outside play or when the portal leads nowhere.
+bool enterPortal(Game& g);
+// The warp ends at once without its pictures: the destination is built and
+// its landing begins. For play without a page.
+void finishWarp(Game& g);
 // One frame of the warp: the destination built behind the tunnel, then the
 // landing there.
 void warpFrame(Game& g, double t);

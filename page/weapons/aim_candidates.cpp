@@ -38,6 +38,7 @@ const AimRow& aimRow(const AimCandidate& o) {
     case TargetRef::Kind::Foe:
     case TargetRef::Kind::Player:
     case TargetRef::Kind::Ghost:
+    case TargetRef::Kind::Ship:
     case TargetRef::Kind::None:
       break;
   }
@@ -61,6 +62,9 @@ AimCandidate candidate(const Prop& o) {
 AimCandidate candidate(const Missile& m) {
   return {missileTarget(m.id), m.x, m.z, m.r, m.y, true};
 }
+AimCandidate candidate(const Ship& o) {
+  return {shipTarget(o.id), o.x, o.z, o.r, o.y, true};
+}
 AimCandidate candidate(const Meteor& m) {
   return {hazardTarget(TargetRef::Kind::Meteor), m.x, m.z, m.r, m.y, true};
 }
@@ -79,6 +83,7 @@ AimCandidate candidate(const Raider& o) {
 std::vector<AimCandidate> aimCandidates(const Game& g) {
   std::vector<AimCandidate> out;
   for (const Foe& f : g.sector.foes) out.push_back(candidate(f));
+  for (const Ship& o : g.sector.ships) out.push_back(candidate(o));
   for (const Prop& o : g.sector.props)
     if (aimable(o)) out.push_back(candidate(o));
   for (const Missile& m : g.sector.missiles) out.push_back(candidate(m));
@@ -111,6 +116,10 @@ std::optional<AimCandidate> findCandidate(const Game& g, TargetRef o) {
       break;
     case TargetRef::Kind::Raider:
       if (g.sector.raider) return candidate(*g.sector.raider);
+      break;
+    case TargetRef::Kind::Ship:
+      for (const Ship& s : g.sector.ships)
+        if (s.id == o.id) return candidate(s);
       break;
     case TargetRef::Kind::Player:
     case TargetRef::Kind::Ghost:

@@ -31,9 +31,8 @@ struct AimRow {
 };
 const AimRow& aimRow(const AimCandidate& o);
 
-// Enemy vehicles, then beacons and turrets, then enemy missiles, then the
-// meteor, the UFO, the lander and the raider. Starfighters join after the
-// vehicles with their sector.
+// Enemy vehicles, starfighters, then beacons and turrets, then enemy
+// missiles, then the meteor, the UFO, the lander and the raider.
 std::vector<AimCandidate> aimCandidates(const Game& g);
 // The candidate by its reference, where it stands now; nothing once it is
 // gone or is no longer a candidate.

@@ -65,6 +65,7 @@ void finish(Game& g, TargetRef o, SkyVictim finishSky) {
     case TargetRef::Kind::Ufo:
     case TargetRef::Kind::Lander:
     case TargetRef::Kind::Raider:
+    case TargetRef::Kind::Ship:
       if (finishSky) finishSky(g, o);
       break;
     case TargetRef::Kind::Player:

@@ -12,6 +12,7 @@
 #include "game/audio_types.h"
 #include "game/game.h"
 #include "weapons/cannon.h"
+#include "weapons/laser_lock.h"
 #include "weapons/sight.h"
 #include "world/view.h"
 
@@ -174,7 +175,10 @@ std::optional<TrackPoint> trackPoint(Game& g, const AimCandidate& o) {
 }
 
 void updateLock(Game& g, double dt) {
-  // The laser's own lock takes over here once the laser exists.
+  if (g.sector.weapon == Weapon::Laser && g.sector.p.laserReady) {
+    updateLaserLock(g, dt);
+    return;
+  }
   const std::optional<AimCandidate> winner = pickTarget(g);
   if (!winner && holdLostCannonLock(g)) return;
   g.sector.sight.cannonMissSince.reset();
@@ -201,6 +205,7 @@ void updateThreat(Game& g, double) {
     bearing = math::atan2(x - g.sector.p.x, z - g.sector.p.z);
   };
   for (const Foe& f : g.sector.foes) consider(foeTarget(f.id), f.aim, f.x, f.z);
+  for (const Ship& o : g.sector.ships) consider(shipTarget(o.id), o.aim, o.x, o.z);
   for (const Prop& o : g.sector.props)
     if (o.type == PropType::Turret) consider(propTarget(o.id), o.aim, o.x, o.z);
   if (const std::optional<Raider>& r = g.sector.raider)

@@ -95,6 +95,7 @@ Game clearedSector(int level, bool centauri, double hp) {
   makeWorld(g);
   g.sector.foes.clear();
   g.sector.reserve = 0;
+  g.sector.shipReserve = 0;  // the Centauri sector's starfighters are gone too
   std::erase_if(g.sector.props, [](const Prop& o) {
     return o.type == PropType::Target || o.type == PropType::Turret;
   });
