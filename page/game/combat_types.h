@@ -83,7 +83,7 @@ struct Foe {
 
 // Who fired a shot or caused a hit, kept as a copy: the vehicle may be gone
 // by the time anyone asks.
-enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor };
+enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor, Beacon };
 struct Attacker {
   AttackerKind kind = AttackerKind::None;
   uint32_t id = 0;

@@ -3,7 +3,8 @@
 // change the game, each the way the page itself would: the campaign seed (as the
 // menu's NEW SYSTEM does), launching a mission at a sector (as the callsign gate
 // does), restarting the attract mode on given seeds (as start-up does), and in
-// a mission destroying the nearest vehicle or the player's tank (as a hit would).
+// a mission destroying the nearest vehicle, damaging or destroying the player's
+// tank (as a hit would).
 (function (root) {
   'use strict';
 
@@ -24,6 +25,8 @@
       creditKill: () => query('creditKill'),
       clearSector: () => query('clearSector'),
       destroyPlayer: () => query('destroyPlayer'),
+      // A hit of this many armour points with no known source.
+      damage: (amount) => query('damage', amount),
       faceTarget: (index) => query('faceTarget', index),
       // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.
       restartDemo: (seed, playSeed) => query('restartDemo', seed, playSeed),

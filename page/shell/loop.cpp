@@ -10,6 +10,7 @@
 #include "base/draw_list.h"
 #include "base/host.h"
 #include "base/numeric.h"
+#include "combat/destruction.h"
 #include "combat/drive.h"
 #include "combat/enemy_ai.h"
 #include "combat/explosions.h"
@@ -68,6 +69,10 @@ void coolWeapons(Game& g, double dt) {
   decay(p.mcool, dt);
 }
 
+void recordReplay(Game& g, double) {
+  captureReplay(g);
+}
+
 void bringReinforcements(Game& g, double) {
   updateReinforcements(g);
 }
@@ -112,6 +117,7 @@ struct Step {
 };
 // clang-format off
 constexpr Step STEPS[] = {
+    {"replay", recordReplay},
     {"sight", updateSight},
     {"sky transients", updateCelestial},
     {"clock", advanceClock},
@@ -238,9 +244,12 @@ void advance(Game& g, double dt) {
   } else if (g.page.mode == Mode::Play && !g.run.paused && !g.run.dead && !g.page.scoreDialogOpen) {
     update(g, dt);
   }
-  // A run over in play is recorded and the score dialog opens (once); the
-  // destruction sequence, when it comes, plays out before this.
-  if (g.page.mode == Mode::Play && g.run.dead) saveScore(g);
+  // A run over in play is recorded and the score dialog opens (once), after
+  // the destruction sequence when the tank was destroyed.
+  if (g.page.mode == Mode::Play && g.run.dead) {
+    updateDestruction(g, dt);
+    if (!destructionRunning(g)) saveScore(g);
+  }
 }
 
 void update(Game& g, double dt) {
@@ -268,7 +277,7 @@ int randomSector(Game& g) {
 void showMenu(Game& g) {
   // A warp in flight finishes first. The destruction sequence, when it comes,
   // holds the menu back the same way until it has played.
-  if (g.page.mode == Mode::Warp) return;
+  if (g.page.mode == Mode::Warp || destructionRunning(g)) return;
   saveScore(g, false);  // a mission left early keeps its score
   closeScoreDialog(g);
   showMenuCard(g);

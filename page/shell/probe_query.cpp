@@ -163,6 +163,15 @@ const Query QUERIES[] = {
        damagePlayer(g, g.sector.p.hp, true);
        return probeState(g);
      }},
+    // A hit with no known source on the tank, as any hit lands: armour,
+    // shake and, at zero, the destruction sequence. Null outside live play.
+    {"damage", 1, 1,
+     [](Game& g, const json& args) -> std::optional<std::string> {
+       const auto amount = wholeIn(args[0], 0, 1000);
+       if (g.page.mode != Mode::Play || g.run.dead || !amount) return std::nullopt;
+       damagePlayer(g, *amount);
+       return probeState(g);
+     }},
     // Restarts the attract mode on these seeds, as start-up would have, so a
     // test can watch a known fight.
     {"restartDemo", 2, 2,
@@ -201,19 +210,23 @@ const Query QUERIES[] = {
        return worldJson(levelWorld(*seed, *index));
      }},
     {"benchSector", 3, 3,
-     [](Game&, const json& args) -> std::optional<std::string> {
-       const auto seed = seedOf(args[0]);
-       const auto level = levelOf(args[1]);
-       const auto iterations = wholeIn(args[2], 1, MAX_BENCH_ITERATIONS);
-       if (!seed || !level || !iterations) return std::nullopt;
-       return benchSector(*seed, *level, *iterations);
-     }},
+     [](Game&, const json& args) -> std::
+                                     optional<std::string> {
+                                       const auto seed = seedOf(args[0]);
+                                       const auto level = levelOf(args[1]);
+                                       const auto iterations =
+                                           wholeIn(args[2], 1, MAX_BENCH_ITERATIONS);
+                                       if (!seed || !level || !iterations) return std::nullopt;
+                                       return benchSector(*seed, *level, *iterations);
+                                     }},
     {"mathTable", 0, 1,
-     [](Game&, const json& args) -> std::optional<std::string> {
-       const auto all = args.empty() ? std::optional<bool>(false) : flagOf(args[0]);
-       if (!all) return std::nullopt;
-       return mathTable(*all);
-     }},
+     [](Game&, const json& args) -> std::
+                                     optional<std::string> {
+                                       const auto all = args.empty() ? std::optional<bool>(false)
+                                                                     : flagOf(args[0]);
+                                       if (!all) return std::nullopt;
+                                       return mathTable(*all);
+                                     }},
 };
 
 }  // namespace
