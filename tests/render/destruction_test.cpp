@@ -297,7 +297,7 @@ TEST_F(DestructionTest, TheReplayNamesTheKillerAndTheCause) {
     SetUp();
     g.sector.p.hp = 1;
     damagePlayer(g, 5, false, c.source, c.cause);
-    const auto texts = textsAt(REPLAY_START + .5);
+    const auto texts = textsAt(REPLAY_START + .05);
     EXPECT_TRUE(has(texts, c.line));
     EXPECT_TRUE(has(texts, "YOUR TANK"));
     EXPECT_TRUE(has(texts, "FINAL ENGAGEMENT"));
