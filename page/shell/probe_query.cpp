@@ -210,23 +210,19 @@ const Query QUERIES[] = {
        return worldJson(levelWorld(*seed, *index));
      }},
     {"benchSector", 3, 3,
-     [](Game&, const json& args) -> std::
-                                     optional<std::string> {
-                                       const auto seed = seedOf(args[0]);
-                                       const auto level = levelOf(args[1]);
-                                       const auto iterations =
-                                           wholeIn(args[2], 1, MAX_BENCH_ITERATIONS);
-                                       if (!seed || !level || !iterations) return std::nullopt;
-                                       return benchSector(*seed, *level, *iterations);
-                                     }},
+     [](Game&, const json& args) -> std::optional<std::string> {
+       const auto seed = seedOf(args[0]);
+       const auto level = levelOf(args[1]);
+       const auto iterations = wholeIn(args[2], 1, MAX_BENCH_ITERATIONS);
+       if (!seed || !level || !iterations) return std::nullopt;
+       return benchSector(*seed, *level, *iterations);
+     }},
     {"mathTable", 0, 1,
-     [](Game&, const json& args) -> std::
-                                     optional<std::string> {
-                                       const auto all = args.empty() ? std::optional<bool>(false)
-                                                                     : flagOf(args[0]);
-                                       if (!all) return std::nullopt;
-                                       return mathTable(*all);
-                                     }},
+     [](Game&, const json& args) -> std::optional<std::string> {
+       const auto all = args.empty() ? std::optional<bool>(false) : flagOf(args[0]);
+       if (!all) return std::nullopt;
+       return mathTable(*all);
+     }},
 };
 
 }  // namespace
