@@ -25,7 +25,6 @@ struct VoiceClip {
 extern const VoiceClip VOICE_CLIPS[VOICE_CLIP_COUNT];
 
 inline constexpr int GENERIC_MISSION_VOICE = 3;
-inline constexpr int DEATH_SEQUENCE_VOICE = 20;
 inline constexpr double VOICE_LEVEL = .83;
 inline constexpr double FALLBACK_VOLUME = .7;
 

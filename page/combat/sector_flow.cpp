@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/destruction.h"
 #include "combat/drive.h"
 #include "combat/explosions.h"
 #include "combat/ground_targets.h"
@@ -66,26 +67,6 @@ std::optional<Handover> leaveCentauri(Game& g) {
 
 }  // namespace
 
-const char* hitCauseText(HitCause cause) {
-  switch (cause) {
-    case HitCause::HostileFire:
-      return "HOSTILE FIRE";
-    case HitCause::CannonFire:
-      return "CANNON FIRE";
-    case HitCause::AirborneFire:
-      return "AIRBORNE FIRE";
-    case HitCause::GuidedMissile:
-      return "GUIDED MISSILE";
-    case HitCause::MeteorImpact:
-      return "METEOR IMPACT";
-    case HitCause::BeaconExplosion:
-      return "BEACON EXPLOSION";
-    case HitCause::TimedCharge:
-      return "TIMED CHARGE";
-  }
-  return "HOSTILE FIRE";
-}
-
 void damagePlayer(Game& g, double amount, bool heavy, const Attacker& source, HitCause cause) {
   if (g.run.dead) return;
   kickTank(g, heavy);
@@ -101,6 +82,7 @@ void damagePlayer(Game& g, double amount, bool heavy, const Attacker& source, Hi
     return;
   }
   endPlay(g, source, cause);
+  startDestruction(g, g.run.killer, cause);
 }
 
 double killPoints(const Prop& o) {

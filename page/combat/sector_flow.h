@@ -17,9 +17,6 @@ inline constexpr double CENTAURI_BONUS = 6000;
 inline constexpr double VICTORY_BONUS = 2000;
 inline constexpr double CLEAR_PAUSE = 3;  // seconds a sector stays clear before the next one
 
-// What the destruction sequence calls a cause.
-const char* hitCauseText(HitCause cause);
-
 // Every hit on the player: the kick, the armour, the flash and shake, and at
 // zero armour the end of the run. heavy marks meteor impacts, missiles, beacon
 // bursts and charges. Nothing happens once the player is destroyed.

@@ -1,6 +1,7 @@
 #include "frontend/keyboard.h"
 
 #include "audio/engine.h"
+#include "combat/destruction.h"
 #include "frontend/fullscreen.h"
 #include "frontend/quit_dialog.h"
 #include "game/game.h"
@@ -108,6 +109,8 @@ std::optional<HeldKey> heldKeyFor(std::string_view key) {
 }
 
 Response keyDown(Game& g, const PageEvent& e) {
+  // While the tank is being destroyed only the sound switch acts.
+  if (g.page.mode == Mode::Play && destructionRunning(g) && e.key != "v") return {};
   // The quit dialog's guard sees every key first and keeps the rest from acting.
   if (const auto guarded = quitKeyGuard(g, e)) return *guarded;
   const Response game = gameKey(g, e);

@@ -180,5 +180,7 @@ void landingSound(Game& g, int stage);
 
 // Voice clip `clip` (the catalogue of audio/voices.h), in any mode.
 void playVoice(Game& g, int clip);
+// The call that goes with the tank's destruction; it cuts off a voice still playing.
+inline constexpr int DEATH_SEQUENCE_VOICE = 20;
 
 }  // namespace game

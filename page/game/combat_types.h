@@ -85,7 +85,7 @@ struct Foe {
 
 // Who fired a shot or caused a hit, kept as a copy: the vehicle may be gone
 // by the time anyone asks.
-enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor, Ship };
+enum class AttackerKind : uint8_t { None, Vehicle, Turret, Raider, Meteor, Ship, Beacon };
 struct Attacker {
   AttackerKind kind = AttackerKind::None;
   uint32_t id = 0;

@@ -14,6 +14,7 @@
 #include "base/rng.h"
 #include "game/audio_types.h"
 #include "game/combat_types.h"
+#include "game/destruction_types.h"
 #include "game/frontend_types.h"
 #include "game/hazard_types.h"
 #include "game/input_types.h"
@@ -90,6 +91,8 @@ struct Run {
   // What destroyed the player, for the destruction sequence.
   HitCause deathCause = HitCause::HostileFire;
   Attacker killer;
+  std::optional<Destruction> destruction;  // from the tank's destruction in a mission
+  std::optional<DamageGlass> damageGlass;  // made on first use
 };
 
 // Lives for one sector: replaced wholesale by the next one (armour carries over).
@@ -139,6 +142,7 @@ struct Sector {
   double intermission = 0;                // seconds since the sector was cleared, 0 while fighting
 
   VisibilityCache visibility;
+  Recording replay;  // the last seconds of the fight here
 
   Weapon weapon = Weapon::Cannon;
   Sight sight;

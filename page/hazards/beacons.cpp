@@ -77,7 +77,8 @@ void explode(Game& g, const Prop& beacon) {
   if (d < BEACON_RADIUS) {
     const double damage = beaconBlastDamage(d);
     notifyDefense(g, "BEACON BLAST • -" + numberText(damage) + "% ARMOR");
-    damagePlayer(g, damage, true, {}, HitCause::BeaconExplosion);
+    damagePlayer(g, damage, true, {AttackerKind::Beacon, o.id, VehicleKind::Normal, o.x, o.z, o.a},
+                 HitCause::BeaconExplosion);
   } else if (d < WARN_REACH) {
     notifyDefense(g, "BEACON EXPLODED");
   }

@@ -3,10 +3,10 @@
 // change the game, each the way the page itself would: the campaign seed (as the
 // menu's NEW SYSTEM does), launching a mission at a sector (as the callsign gate
 // does), restarting the attract mode on given seeds (as start-up does), and in
-// a mission destroying the nearest vehicle or the player's tank (as a hit would),
-// letting meteors strike around the tank (as a long sector would), opening a
-// portal when its time would have come, and passing a warp and the landing
-// after it at once.
+// a mission destroying the nearest vehicle, damaging or destroying the player's
+// tank (as a hit would), letting meteors strike around the tank (as a long
+// sector would), opening a portal when its time would have come, and passing a
+// warp and the landing after it at once.
 (function (root) {
   'use strict';
 
@@ -27,6 +27,8 @@
       creditKill: () => query('creditKill'),
       clearSector: () => query('clearSector'),
       destroyPlayer: () => query('destroyPlayer'),
+      // A hit of this many armour points with no known source.
+      damage: (amount) => query('damage', amount),
       faceTarget: (index) => query('faceTarget', index),
       openPortal: (rare, distance) => query('openPortal', !!rare, distance),
       passSequences: () => query('passSequences'),

@@ -4,7 +4,10 @@
 
 #include "base/host.h"
 #include "base/math.h"
+#include "combat/destruction.h"
 #include "game/game.h"
+#include "render/damage.h"
+#include "render/destruction_drawing.h"
 #include "render/devices.h"
 #include "render/effects.h"
 #include "render/ground_drawing.h"
@@ -105,6 +108,14 @@ struct Layer {
   void (*draw)(Game&);
 };
 
+// Where the world view ends during the destruction sequence: the cockpit,
+// instruments and texts after it make way for the sequence's own overlay.
+constexpr Layer COCKPIT_CUT = {"cockpit cut", nullptr};
+
+bool sequenceRunning(const Game& g) {
+  return g.page.mode == Mode::Play && destructionRunning(g);
+}
+
 // Back to front. A new kind of thing on the view adds one row in its place:
 // hazards, devices and craft between the objects and the shots; the cockpit,
 // reticle, lock and optics after the air; radar, scanner, panels and messages
@@ -139,9 +150,12 @@ constexpr Layer LAYERS[] = {
     {"missiles", drawMissiles},
     {"effects", drawEffects},
     {"air weather", drawAirWeather},
+    COCKPIT_CUT,
     {"cockpit frame", drawCockpitFrame},
     {"tracks", drawPlayerTracks},
     {"player weapon", drawPlayerBarrel},
+    {"track smoke", drawTrackSmoke},
+    {"damage glass", drawDamageGlass},
     {"aiming band", drawAimBand},
     {"reticle", drawReticle},
     {"lock", drawLock},
@@ -162,6 +176,11 @@ constexpr Layer LAYERS[] = {
 void renderCombat(Game& g) {
   DrawList& d = g.frame.combat;
   d.setTransform(g.page.scale, 0, 0, g.page.scale, 0, 0);
+  if (sequenceRunning(g) && g.run.destruction->age >= REPLAY_START) {
+    drawDroneReplay(g);
+    d.finish();
+    return;
+  }
   if (g.page.mode == Mode::Play && g.run.impactShake > 0) {
     d.save();
     // Cover the edges the shift uncovers.
@@ -174,11 +193,18 @@ void renderCombat(Game& g) {
   } else {
     draw(g);
   }
+  if (g.page.mode == Mode::Play) drawDestruction(g);
   d.finish();
 }
 
 void draw(Game& g) {
-  for (const Layer& layer : LAYERS) layer.draw(g);
+  for (const Layer& layer : LAYERS) {
+    if (!layer.draw) {
+      if (sequenceRunning(g)) break;
+      continue;
+    }
+    layer.draw(g);
+  }
   g.frame.combat.finish();
 }
 

@@ -29,16 +29,6 @@ struct DrawItem {
   std::size_t index;
 };
 
-// The base warms to orange while the turret aims; head and barrel follow its aim.
-void drawTurret(Game& g, const Prop& o) {
-  const TurretParts& parts = turretParts();
-  mesh(g, *parts.base, o, 1, o.aim > 0 ? hex(0xff9b65) : hex(0x91ff83));
-  Prop head = o;
-  head.a = o.ta;
-  mesh(g, *parts.head, head, 1, hex(0xbaff9d));
-  mesh(g, *parts.barrel, head, 1, hex(0xbaff9d));
-}
-
 void drawProp(Game& g, const Prop& o) {
   switch (o.type) {
     case PropType::Cover:
@@ -59,6 +49,16 @@ void drawProp(Game& g, const Prop& o) {
 }
 
 }  // namespace
+
+// The base warms to orange while the turret aims; head and barrel follow its aim.
+void drawTurret(Game& g, const Prop& o) {
+  const TurretParts& parts = turretParts();
+  mesh(g, *parts.base, o, 1, o.aim > 0 ? hex(0xff9b65) : hex(0x91ff83));
+  Prop head = o;
+  head.a = o.ta;
+  mesh(g, *parts.head, head, 1, hex(0xbaff9d));
+  mesh(g, *parts.barrel, head, 1, hex(0xbaff9d));
+}
 
 double objectReach(const Game& g) {
   return opticalZoom(g) > 1 ? ZOOMED_REACH : NEAR_REACH;

@@ -5,9 +5,11 @@
 namespace game {
 
 struct Game;
+struct Prop;
 
 // Horizontal distance within which the object pass keeps ground objects and vehicles.
 double objectReach(const Game& g);
+void drawTurret(Game& g, const Prop& o);
 // Objects at equal depth keep the order ridge rocks, props, vehicles.
 void drawObjects(Game& g);
 

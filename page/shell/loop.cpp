@@ -10,6 +10,7 @@
 #include "base/draw_list.h"
 #include "base/host.h"
 #include "base/numeric.h"
+#include "combat/destruction.h"
 #include "combat/drive.h"
 #include "combat/enemy_ai.h"
 #include "combat/explosions.h"
@@ -73,6 +74,10 @@ void coolWeapons(Game& g, double dt) {
   if (g.sector.laserBeam) decay(g.sector.laserBeam->ttl, dt);
 }
 
+void recordReplay(Game& g, double) {
+  captureReplay(g);
+}
+
 void bringReinforcements(Game& g, double) {
   updateReinforcements(g);
 }
@@ -122,6 +127,7 @@ struct Step {
 };
 // clang-format off
 constexpr Step STEPS[] = {
+    {"replay", recordReplay},
     {"sight", updateSight},
     {"sky transients", updateCelestial},
     {"clock", advanceClock},
@@ -255,9 +261,12 @@ void advance(Game& g, double dt) {
   } else if (g.page.mode == Mode::Play && !g.run.paused && !g.run.dead && !g.page.scoreDialogOpen) {
     update(g, dt);
   }
-  // A run over in play is recorded and the score dialog opens (once); the
-  // destruction sequence, when it comes, plays out before this.
-  if (g.page.mode == Mode::Play && g.run.dead) saveScore(g);
+  // A run over in play is recorded and the score dialog opens (once), after
+  // the destruction sequence when the tank was destroyed.
+  if (g.page.mode == Mode::Play && g.run.dead) {
+    updateDestruction(g, dt);
+    if (!destructionRunning(g)) saveScore(g);
+  }
 }
 
 void update(Game& g, double dt) {
@@ -287,7 +296,7 @@ int randomSector(Game& g) {
 void showMenu(Game& g) {
   // A warp in flight finishes first. The destruction sequence, when it comes,
   // holds the menu back the same way until it has played.
-  if (g.page.mode == Mode::Warp) return;
+  if (g.page.mode == Mode::Warp || destructionRunning(g)) return;
   saveScore(g, false);  // a mission left early keeps its score
   closeScoreDialog(g);
   showMenuCard(g);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "combat/destruction.h"
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
 #include "ranking/ranking.h"
@@ -48,6 +49,22 @@ nlohmann::json portalJson(const Game& g) {
   const std::optional<Portal>& o = g.sector.portal;
   if (!o) return nullptr;
   return {{"x", o->x}, {"z", o->z}, {"rare", o->rare}, {"ttl", o->ttl}};
+}
+
+// The destruction sequence by its phase, or null outside one.
+nlohmann::json destructionJson(const Game& g) {
+  if (!g.run.destruction) return nullptr;
+  const Destruction& d = *g.run.destruction;
+  const char* phase = d.done                                          ? "done"
+                      : d.age >= REPLAY_START                         ? "replay"
+                      : d.age >= DESTRUCTION_LEAD + DESTRUCTION_COUNT ? "blast"
+                      : d.age >= DESTRUCTION_LEAD                     ? "countdown"
+                                                                      : "warning";
+  return {{"age", d.age},
+          {"phase", phase},
+          {"killer", replayName(d.source)},
+          {"cause", hitCauseText(d.cause)},
+          {"frames", d.frames.size()}};
 }
 
 // A message line while it shows, else "".
@@ -110,6 +127,7 @@ std::string probeState(const Game& g) {
       {"sticks", g.input.sticks},
       {"keysHeld", !g.input.keys.empty()},
       {"dead", g.run.dead},
+      {"destruction", destructionJson(g)},
       {"premium", g.run.premium},
       {"world", g.sector.built ? g.sector.terrain.world.name : ""},
       {"W", g.page.W},

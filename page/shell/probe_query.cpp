@@ -191,6 +191,15 @@ const Query QUERIES[] = {
        damagePlayer(g, g.sector.p.hp, true);
        return probeState(g);
      }},
+    // A hit with no known source on the tank, as any hit lands: armour,
+    // shake and, at zero, the destruction sequence. Null outside live play.
+    {"damage", 1, 1,
+     [](Game& g, const json& args) -> std::optional<std::string> {
+       const auto amount = wholeIn(args[0], 0, 1000);
+       if (g.page.mode != Mode::Play || g.run.dead || !amount) return std::nullopt;
+       damagePlayer(g, *amount);
+       return probeState(g);
+     }},
     // Restarts the attract mode on these seeds, as start-up would have, so a
     // test can watch a known fight.
     {"restartDemo", 2, 2,

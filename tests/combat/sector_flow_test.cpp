@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "combat/destruction.h"
 #include "combat_fixtures.h"
 #include "game/game.h"
 #include "shell/loop.h"

@@ -99,21 +99,28 @@ async function play(page, road) {
   await runFor(page, 0.5);
   assert.ok((await state(page)).zoomTarget > 1, 'the wheel zooms in');
 
-  // Aimed at the first vehicle, the cannon fires and a rocket follows its lock.
+  // The cannon fires on a held Space; then M held on each target in turn until
+  // a rocket has locked and left.
   await page.evaluate(() => window.gameProbe.faceTarget(0));
-  const ammo = (await state(page)).ammo;
   await page.keyboard.down(' ');
-  await runFor(page, 0.3);
+  await untilState(page, () => window.gameProbe.state().shots.some((b) => b.player && !b.rocket), null, 'a cannon shell', 5000);
   await page.keyboard.up(' ');
-  await untilState(page, () => window.gameProbe.state().lock.locked, null, 'a rocket lock', 10000);
-  await page.keyboard.press('m');
-  await untilState(page, (a) => window.gameProbe.state().ammo < a, ammo, 'a rocket leaves', 10000);
+  const ammo = (await state(page)).ammo;
+  let launched = false;
+  for (let i = 0; i < 12 && !launched; i++) {
+    if (!(await page.evaluate((k) => window.gameProbe.faceTarget(k), i))) break;
+    await page.keyboard.down('m');
+    await runFor(page, 1.4);
+    await page.keyboard.up('m');
+    launched = (await state(page)).ammo < ammo;
+  }
+  assert.ok(launched, 'a rocket locked and left');
   await shoot(page, road, '5-play');
 
   await page.keyboard.press('c');
   await untilState(page, () => /^PLASMA PULSE/.test(window.gameProbe.state().messages.special), null,
     'the plasma pulse fires', 5000);
-  assert.equal(await page.isDisabled('#plasmaButton'), true, 'the pulse is spent for the sector');
+  assert.equal(await page.isDisabled('#plasmaMode'), true, 'the pulse is spent for the sector');
   await shoot(page, road, '6-device');
 }
 

@@ -96,7 +96,8 @@ describe('a mission through the front door', () => {
       await page.evaluate(() => window.gameProbe.launch(0, 'BRAVO'));
       const score = await scoreAKill(page);
       await page.evaluate(() => window.gameProbe.destroyPlayer());
-      await page.waitForSelector('#scoreEntry', { state: 'visible' });
+      // The destruction sequence and its replay play out first.
+      await page.waitForSelector('#scoreEntry', { state: 'visible', timeout: 40000 });
       assert.equal(await page.textContent('#finalCallsign'), 'BRAVO');
       assert.equal(await page.textContent('#entryPoints'), `${Math.floor(score)} PTS • LEVEL 1`);
       assert.equal(await page.textContent('#entryRankStatus'), 'only local ranking');

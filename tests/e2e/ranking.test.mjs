@@ -57,7 +57,8 @@ async function flyGlobalMission(page) {
   await page.waitForFunction(() => window.gameProbe.state().foes.length > 0, null, { timeout: 20000 });
   await page.evaluate(() => window.gameProbe.creditKill());
   await page.evaluate(() => window.gameProbe.destroyPlayer());
-  await page.waitForSelector('#scoreEntry', { state: 'visible', timeout: 20000 });
+  // The destruction sequence and its replay play out first.
+  await page.waitForSelector('#scoreEntry', { state: 'visible', timeout: 40000 });
   await page.click('#skipEntry');
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/destruction.h"
 #include "combat/sector_flow.h"
 #include "fake_host.h"
 #include "game/game.h"
@@ -39,6 +40,11 @@ struct Page {
     input("callsign", callsign);
     click(button);
     endLanding(*g);  // the landing's last frame: play begins
+  }
+  // A fatal hit, then frames until the destruction sequence has played.
+  void destroyTank() {
+    damagePlayer(*g, 1000);
+    while (destructionRunning(*g)) frame();
   }
   // The quit dialog's way out: Esc, then Y.
   void leave() {
@@ -93,7 +99,7 @@ TEST_F(MissionRecord, AScoreOfZeroStoresNoRowButTheDialogShowsZeroPoints) {
   page.fly("3");
   Game& g = *page.g;
   g.run.score = 0.9;
-  damagePlayer(g, 1000);
+  page.destroyTank();
   page.frame();
   EXPECT_TRUE(g.page.scoreDialogOpen);
   EXPECT_FALSE(element("scoreEntry").hidden);
@@ -108,7 +114,7 @@ TEST_F(MissionRecord, ADestroyedTankIsRecordedOnceAndRankingOpensTheTable) {
   page.fly("1");
   Game& g = *page.g;
   g.run.score = 500;
-  damagePlayer(g, 1000);
+  page.destroyTank();
   for (int i = 0; i < 3; ++i) page.frame();
   EXPECT_EQ(rowsLocal(SCORE_KEY).size(), 1u);
   const double clock = g.run.clock;
@@ -127,7 +133,7 @@ TEST_F(MissionRecord, ADestroyedTankIsRecordedOnceAndRankingOpensTheTable) {
   // MENU returns without the table, and the next mission records again.
   page.fly("1", "commanderLocal");
   g.run.score = 20;
-  damagePlayer(g, 1000);
+  page.destroyTank();
   page.frame();
   page.click("skipEntry");
   EXPECT_TRUE(element("results").hidden);
@@ -174,7 +180,7 @@ TEST_F(MissionRecord, GlobalMissionsQueueTheirRowsForSubmission) {
   EXPECT_TRUE(g.page.ranking.rankOnline);
   EXPECT_TRUE(g.run.runOnline);
   g.run.score = 900;
-  damagePlayer(g, 1000);
+  page.destroyTank();
   page.frame();
   const std::vector<ScoreRow> queued = rowsLocal(QUEUE_KEY);
   ASSERT_EQ(queued.size(), 1u);
@@ -205,7 +211,7 @@ TEST_F(MissionRecord, TheStatusLineSaysWhenTheRankingIsOnlyLocal) {
     page.fly("1", c.button);
     fakehost::state().online = c.online;
     page.g->page.ranking.rankState = c.state;
-    damagePlayer(*page.g, 1000);  // no points: nothing is synchronised
+    page.destroyTank();  // no points: nothing is synchronised
     page.frame();
     ASSERT_TRUE(page.g->page.scoreDialogOpen) << c.what;
     EXPECT_EQ(element("entryRankStatus").hidden, !c.local) << c.what;
