@@ -28,7 +28,6 @@
 namespace game {
 
 namespace {
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double BEAM_FLOOR = .03;
 constexpr double CAMERA_EYE = 2.45;
 

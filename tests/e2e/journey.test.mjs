@@ -64,6 +64,10 @@ async function menuWithMusic(page, road) {
 }
 
 async function throughTheGate(page, road, callsign, button) {
+  // A known campaign and sector, where the rockets have targets in reach.
+  await page.evaluate(() => window.gameProbe.setSeed(0x5eed));
+  await page.fill('#levelInput', '4');
+  await page.press('#levelInput', 'Tab');
   await page.click('#startMission');
   await page.waitForSelector('#commanderGate', { state: 'visible' });
   await page.fill('#callsign', '');
@@ -93,12 +97,6 @@ async function play(page, road) {
   await page.keyboard.up('l');
   assert.notEqual((await state(page)).a, moved.a, 'the tracks turn the tank');
 
-  const { W, H } = await state(page);
-  await page.mouse.move(W * 0.55, H * 0.45);
-  await page.mouse.wheel(0, -240);
-  await runFor(page, 0.5);
-  assert.ok((await state(page)).zoomTarget > 1, 'the wheel zooms in');
-
   // The cannon fires on a held Space; then M held on each target in turn until
   // a rocket has locked and left.
   await page.evaluate(() => window.gameProbe.faceTarget(0));
@@ -115,10 +113,16 @@ async function play(page, road) {
     launched = (await state(page)).ammo < ammo;
   }
   assert.ok(launched, 'a rocket locked and left');
+  const { W, H } = await state(page);
+  await page.mouse.move(W * 0.55, H * 0.45);
+  await page.mouse.wheel(0, -240);
+  await runFor(page, 0.5);
+  assert.ok((await state(page)).zoomTarget > 1, 'the wheel zooms in');
+
   await shoot(page, road, '5-play');
 
   await page.keyboard.press('c');
-  await untilState(page, () => /^PLASMA PULSE/.test(window.gameProbe.state().messages.special), null,
+  await untilState(page, () => /^PLASMA PULSE/.test(window.gameProbe.state().messages.defense), null,
     'the plasma pulse fires', 5000);
   assert.equal(await page.isDisabled('#plasmaMode'), true, 'the pulse is spent for the sector');
   await shoot(page, road, '6-device');
