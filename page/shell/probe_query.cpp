@@ -29,6 +29,7 @@ namespace game {
 namespace {
 
 using nlohmann::json;
+using Answer = std::optional<std::string>;  // a query's JSON text, or none when refused
 
 constexpr int MAX_BENCH_ITERATIONS = 1000;
 constexpr int MAX_HEAVIEST = 20;
@@ -94,14 +95,13 @@ struct Query {
   const char* name;
   std::size_t minArgs, maxArgs;
   // The answer, or nothing when an argument is refused.
-  std::optional<std::string> (*answer)(Game& g, const json& args);
+  Answer (*answer)(Game& g, const json& args);
 };
 
 const Query QUERIES[] = {
-    {"state", 0, 0,
-     [](Game& g, const json&) -> std::optional<std::string> { return probeState(g); }},
+    {"state", 0, 0, [](Game& g, const json&) -> Answer { return probeState(g); }},
     {"setSeed", 1, 1,
-     [](Game& g, const json& args) -> std::optional<std::string> {
+     [](Game& g, const json& args) -> Answer {
        const auto seed = seedOf(args[0]);
        if (!seed) return std::nullopt;
        g.page.campaignSeed = *seed;
@@ -114,7 +114,7 @@ const Query QUERIES[] = {
     // its last frame had come: tests of play start in play. Answers with the
     // state after it.
     {"launch", 1, 2,
-     [](Game& g, const json& args) -> std::optional<std::string> {
+     [](Game& g, const json& args) -> Answer {
        const auto level = levelOf(args[0]);
        if (!level) return std::nullopt;
        if (args.size() == 2) {
@@ -130,7 +130,7 @@ const Query QUERIES[] = {
     // Every enemy of the sector is gone at once, as if destroyed without
     // points: the sector then counts as clear. Null outside play.
     {"clearSector", 0, 0,
-     [](Game& g, const json&) -> std::optional<std::string> {
+     [](Game& g, const json&) -> Answer {
        if (g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
        g.sector.foes.clear();
        g.sector.reserve = 0;
@@ -144,7 +144,7 @@ const Query QUERIES[] = {
     // The nearest enemy vehicle is destroyed as a player's hit would destroy
     // it (its points counted); null in play without one, or outside play.
     {"creditKill", 0, 0,
-     [](Game& g, const json&) -> std::optional<std::string> {
+     [](Game& g, const json&) -> Answer {
        if (g.page.mode != Mode::Play || g.run.dead || g.sector.foes.empty()) return std::nullopt;
        destroyFoe(g, g.sector.foes.front().id);
        return probeState(g);
@@ -152,7 +152,7 @@ const Query QUERIES[] = {
     // Turns the tank to face the index-th thing it may aim at (vehicles, then
     // beacons and turrets), as a player steering there would; null past the end.
     {"faceTarget", 1, 1,
-     [](Game& g, const json& args) -> std::optional<std::string> {
+     [](Game& g, const json& args) -> Answer {
        const auto index = wholeIn(args[0], 0, 1000);
        const std::vector<AimCandidate> all = aimCandidates(g);
        if (g.page.mode != Mode::Play || !index || *index >= static_cast<int>(all.size()))
@@ -165,7 +165,7 @@ const Query QUERIES[] = {
     // as if its time had come; a rare one already materialised. Null outside
     // play or where that portal may not open.
     {"openPortal", 2, 2,
-     [](Game& g, const json& args) -> std::optional<std::string> {
+     [](Game& g, const json& args) -> Answer {
        const auto rare = flagOf(args[0]);
        const auto distance = wholeIn(args[1], 0, 100);
        if (!rare || !distance || g.page.mode != Mode::Play || g.run.dead || g.run.premium ||
@@ -179,14 +179,14 @@ const Query QUERIES[] = {
     // A warp and the landing after it end at once, as the headless player's
     // do: tests of the destination start in play there.
     {"passSequences", 0, 0,
-     [](Game& g, const json&) -> std::optional<std::string> {
+     [](Game& g, const json&) -> Answer {
        if (g.page.mode == Mode::Warp) finishWarp(g);
        if (g.page.mode == Mode::Intro) endLanding(g);
        return probeState(g);
      }},
     // The player's tank is destroyed as a fatal hit would destroy it.
     {"destroyPlayer", 0, 0,
-     [](Game& g, const json&) -> std::optional<std::string> {
+     [](Game& g, const json&) -> Answer {
        if (g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
        damagePlayer(g, g.sector.p.hp, true);
        return probeState(g);
@@ -194,7 +194,7 @@ const Query QUERIES[] = {
     // A hit with no known source on the tank, as any hit lands: armour,
     // shake and, at zero, the destruction sequence. Null outside live play.
     {"damage", 1, 1,
-     [](Game& g, const json& args) -> std::optional<std::string> {
+     [](Game& g, const json& args) -> Answer {
        const auto amount = wholeIn(args[0], 0, 1000);
        if (g.page.mode != Mode::Play || g.run.dead || !amount) return std::nullopt;
        damagePlayer(g, *amount);
@@ -203,7 +203,7 @@ const Query QUERIES[] = {
     // Restarts the attract mode on these seeds, as start-up would have, so a
     // test can watch a known fight.
     {"restartDemo", 2, 2,
-     [](Game& g, const json& args) -> std::optional<std::string> {
+     [](Game& g, const json& args) -> Answer {
        const auto seed = seedOf(args[0]);
        const auto playSeed = playSeedOf(args[1]);
        if (!seed || !playSeed) return std::nullopt;
@@ -215,7 +215,7 @@ const Query QUERIES[] = {
     // Plays a scratch attract-mode game at fixed steps, leaving the page's own
     // game as it was; answers with the digest of its final state.
     {"simulate", 3, 3,
-     [](Game&, const json& args) -> std::optional<std::string> {
+     [](Game&, const json& args) -> Answer {
        const auto seed = seedOf(args[0]);
        const auto playSeed = playSeedOf(args[1]);
        const auto frames = wholeIn(args[2], 0, MAX_SIMULATED_FRAMES);
@@ -223,25 +223,22 @@ const Query QUERIES[] = {
        return json(simulateDigest(*seed, *playSeed, static_cast<uint64_t>(*frames))).dump();
      }},
     {"layoutDigest", 3, 3,
-     [](Game&,
-        const json& args) -> std::
-                              optional<std::string> {
-                                const auto seed = seedOf(args[0]);
-                                const auto level = levelOf(args[1]);
-                                const auto centauri = flagOf(args[2]);
-                                if (!seed || !level || !centauri) return std::nullopt;
-                                return json(layoutDigestFor(*seed, *level, *centauri)).dump();
-                              }},
+     [](Game&, const json& args) -> Answer {
+       const auto seed = seedOf(args[0]);
+       const auto level = levelOf(args[1]);
+       const auto centauri = flagOf(args[2]);
+       if (!seed || !level || !centauri) return std::nullopt;
+       return json(layoutDigestFor(*seed, *level, *centauri)).dump();
+     }},
     {"levelWorld", 2, 2,
-     [](Game&, const json& args) -> std::
-                                     optional<std::string> {
-                                       const auto seed = seedOf(args[0]);
-                                       const auto index = levelOf(args[1]);
-                                       if (!seed || !index) return std::nullopt;
-                                       return worldJson(levelWorld(*seed, *index));
-                                     }},
+     [](Game&, const json& args) -> Answer {
+       const auto seed = seedOf(args[0]);
+       const auto index = levelOf(args[1]);
+       if (!seed || !index) return std::nullopt;
+       return worldJson(levelWorld(*seed, *index));
+     }},
     {"benchSector", 3, 3,
-     [](Game&, const json& args) -> std::optional<std::string> {
+     [](Game&, const json& args) -> Answer {
        const auto seed = seedOf(args[0]);
        const auto level = levelOf(args[1]);
        const auto iterations = wholeIn(args[2], 1, MAX_BENCH_ITERATIONS);
@@ -249,7 +246,7 @@ const Query QUERIES[] = {
        return benchSector(*seed, *level, *iterations);
      }},
     {"heaviestSectors", 2, 2,
-     [](Game&, const json& args) -> std::optional<std::string> {
+     [](Game&, const json& args) -> Answer {
        const auto seed = seedOf(args[0]);
        const auto count = wholeIn(args[1], 1, MAX_HEAVIEST);
        if (!seed || !count) return std::nullopt;
@@ -258,37 +255,31 @@ const Query QUERIES[] = {
     // Meteors strike around the tank as in a long sector (for measured runs);
     // null outside live play.
     {"strikeMeteors", 1, 1,
-     [](Game& g, const json& args) -> std::
-                                       optional<std::string> {
-                                         const auto count = wholeIn(args[0], 1, MAX_STRIKES);
-                                         if (!count || g.page.mode != Mode::Play || g.run.dead)
-                                           return std::nullopt;
-                                         strikeMeteorsAround(g, *count);
-                                         return probeState(g);
-                                       }},
+     [](Game& g, const json& args) -> Answer {
+       const auto count = wholeIn(args[0], 1, MAX_STRIKES);
+       if (!count || g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
+       strikeMeteorsAround(g, *count);
+       return probeState(g);
+     }},
     {"mathTable", 0, 1,
-     [](Game&, const json& args) -> std::
-                                     optional<std::string> {
-                                       const auto all = args.empty() ? std::optional<bool>(false)
-                                                                     : flagOf(args[0]);
-                                       if (!all) return std::nullopt;
-                                       return mathTable(*all);
-                                     }},
+     [](Game&, const json& args) -> Answer {
+       const auto all = args.empty() ? std::optional<bool>(false) : flagOf(args[0]);
+       if (!all) return std::nullopt;
+       return mathTable(*all);
+     }},
     // The core's memory for soak runs: the linear memory's size (it only ever
     // grows) and the bytes the allocator has handed out and not taken back.
     {"memory", 0, 0,
-     [](Game&, const json&)
-         -> std::
-             optional<std::string> {
+     [](Game&, const json&) -> Answer {
 #ifdef __EMSCRIPTEN__
-               const double linear = static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0;
-               const double allocated = static_cast<double>(mallinfo().uordblks);
+       const double linear = static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0;
+       const double allocated = static_cast<double>(mallinfo().uordblks);
 #else
-               const double linear = 0;  // a native process has no single linear memory
-               const double allocated = static_cast<double>(mallinfo2().uordblks);
+       const double linear = 0;  // a native process has no single linear memory
+       const double allocated = static_cast<double>(mallinfo2().uordblks);
 #endif
-               return json({{"linearBytes", linear}, {"allocatedBytes", allocated}}).dump();
-             }},
+       return json({{"linearBytes", linear}, {"allocatedBytes", allocated}}).dump();
+     }},
 };
 
 }  // namespace
