@@ -8,7 +8,6 @@
 // the page may report no error at any point.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -17,7 +16,7 @@ import { bundle } from '../../tools/bundle-page.mjs';
 import { call, startRankServer } from '../server/rank-server.mjs';
 import { launchBrowser, openGame } from './browser.mjs';
 import { ARTIFACTS, runFor, state } from './harness.mjs';
-import { HOST, PORT, startPageServer } from './server.mjs';
+import { HOST, PORT, servePage, startPageServer } from './server.mjs';
 
 const PAGE_URL = `http://${HOST}:${PORT}/`;
 
@@ -26,25 +25,6 @@ const untilState = (page, test, arg, what, timeout = 20000) => page.waitForFunct
 
 async function shoot(page, road, stage) {
   await page.screenshot({ path: path.join(ARTIFACTS, `journey-${road}-${stage}.png`) });
-}
-
-// Serves one page at the game's real origin, for the page built with a
-// ranking address (the launcher carries the default build).
-function servePage(html) {
-  const server = http.createServer((req, res) => {
-    if (req.url !== '/') {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
-    res.end(html);
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(PORT, HOST, () => resolve({
-      close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
-    }));
-  });
 }
 
 async function menuWithMusic(page, road) {
@@ -173,7 +153,8 @@ describe('the player\'s journey', () => {
   test('the same road with PLAY GLOBAL against the ranking server', { timeout: 180000 }, async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'journey-'));
     const rank = await startRankServer(['--db', path.join(dir, 'rank.db')]);
-    const served = await servePage(bundle({ rankApi: rank.api }));
+    const served = await servePage();
+    served.set(bundle({ rankApi: rank.api }));
     const game = await openGame(browser, PAGE_URL);
     try {
       const { page: p } = game;

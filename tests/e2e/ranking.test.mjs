@@ -13,32 +13,12 @@ import { bundle } from '../../tools/bundle-page.mjs';
 import { call, startRankServer } from '../server/rank-server.mjs';
 import { launchBrowser, openGame } from './browser.mjs';
 import { state } from './harness.mjs';
-import { HOST, PORT, startPageServer } from './server.mjs';
+import { HOST, PORT, servePage, startPageServer } from './server.mjs';
 
 const QUEUE_KEY = 'vorlixa.pending.v1';
 const PAGE_URL = `http://${HOST}:${PORT}/`;
 const hex = (k) => k.toString(16).padStart(32, '0');
 const queuedRow = (k, name, score) => ({ id: hex(k), name, score, start: 1, level: 2, date: 1.7e12 + k, country: 'ZZ' });
-
-// Serves one page at the page's real origin; the page can be swapped.
-function servePage() {
-  let html = '';
-  const server = http.createServer((req, res) => {
-    if (req.url !== '/') {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
-    res.end(html);
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(PORT, HOST, () => resolve({
-      set(page) { html = page; },
-      close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
-    }));
-  });
-}
 
 const cellNames = (page) => page.$$eval('#scoreRows tr', (rows) => rows.map((r) => r.cells[1]?.textContent));
 const untilState = (page, test, what) => page.waitForFunction(test, null, { timeout: 15000 })

@@ -60,3 +60,23 @@ export async function startPageServer() {
   const server = await externalServer(command);
   return { url: `http://${HOST}:${PORT}/`, close: server.close };
 }
+
+// Serves one page at the page's real origin; the page can be swapped.
+export function servePage() {
+  let html = '';
+  const server = http.createServer((req, res) => {
+    if (req.url !== '/') {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+    res.end(html);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(PORT, HOST, () => resolve({
+      set(page) { html = page; },
+      close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
+    }));
+  });
+}
