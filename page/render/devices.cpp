@@ -34,17 +34,6 @@ const Mesh& chargeModel() {
   return *model;
 }
 
-void ring(Game& g, double x, double z, double r, double y, int n, Color color, double width,
-          bool dashed = false) {
-  const View& view = frameView(g);
-  for (int i = 0; i < n; ++i) {
-    if (dashed && i % 2) continue;
-    const double a = i * TAU / n, b = (i + 1) * TAU / n;
-    line3(g, view, {x + math::sin(a) * r, y, z + math::cos(a) * r},
-          {x + math::sin(b) * r, y, z + math::cos(b) * r}, color, width);
-  }
-}
-
 // Text centred a few pixels above a world point in front of the camera.
 void labelAbove(Game& g, const Vec3& at, const std::string& s, double above, double size,
                 Color color) {
@@ -75,7 +64,7 @@ void drawCharge(Game& g, const TimedCharge& c) {
   const double rate = left <= 1 ? 22 : 9;
   const Color ink = math::sin(g.run.clock * rate) > 0 ? hex(0xff8b55) : hex(0xa76732);
   mesh(g, chargeModel(), Placement{c.x, c.z, c.a, 0}, 1, ink);
-  ring(g, c.x, c.z, CHARGE_RADIUS, .08, CHARGE_RING_SEGMENTS, ink, .8, true);
+  groundRing(g, c.x, c.z, CHARGE_RADIUS, .08, CHARGE_RING_SEGMENTS, ink, .8, true);
   const ScreenPoint p = project(g, cam);
   text(g.frame.combat, "CHARGE " + toFixed(std::max(0.0, left), 1) + "s", p.x, p.y - 9, 11,
        TextAlign::Center, ink);
@@ -91,7 +80,8 @@ void drawTacticalDevices(Game& g) {
   for (const TimedCharge& c : d.charges) drawCharge(g, c);
   for (const ChargeBurst& b : d.chargeBursts) {
     const double k = clamp(g.run.clock - b.start, 0, 1);
-    ring(g, b.x, b.z, CHARGE_RADIUS * k, .1, BLAST_RING_SEGMENTS, rgba(255, 154, 83, 1 - k), 2);
+    groundRing(g, b.x, b.z, CHARGE_RADIUS * k, .1, BLAST_RING_SEGMENTS, rgba(255, 154, 83, 1 - k),
+               2);
   }
 }
 
@@ -108,8 +98,8 @@ void drawPlasma(Game& g) {
   d.globalAlpha(fade);
   d.shadowColor(hex(0x69dfff));
   d.shadowBlur(9);
-  ring(g, o.x, o.z, r, .12, PLASMA_RING_SEGMENTS, hex(0x55cfff), 2);
-  ring(g, o.x, o.z, std::max(0.0, r - 2), .47, PLASMA_RING_SEGMENTS, hex(0xd9fbff), 1);
+  groundRing(g, o.x, o.z, r, .12, PLASMA_RING_SEGMENTS, hex(0x55cfff), 2);
+  groundRing(g, o.x, o.z, std::max(0.0, r - 2), .47, PLASMA_RING_SEGMENTS, hex(0xd9fbff), 1);
   const View& view = frameView(g);
   for (std::size_t j = 0; j < effect->targets.size(); ++j) {
     const Vec3 end = effect->targets[j];

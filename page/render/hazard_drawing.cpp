@@ -22,18 +22,6 @@ namespace {
 constexpr int BEACON_RING_SEGMENTS = 36;
 constexpr int METEOR_RING_SEGMENTS = 48;
 
-// A ground circle of n chords at height y; dashed keeps the even ones.
-void groundRing(Game& g, double x, double z, double r, double y, int n, Color color, double width,
-                bool dashed = false) {
-  const View& view = frameView(g);
-  for (int i = 0; i < n; ++i) {
-    if (dashed && i % 2) continue;
-    const double a = i * TAU / n, b = (i + 1) * TAU / n;
-    line3(g, view, {x + math::sin(a) * r, y, z + math::cos(a) * r},
-          {x + math::sin(b) * r, y, z + math::cos(b) * r}, color, width);
-  }
-}
-
 void beaconRing(Game& g, const Prop& o, double r, Color color, double width = 1,
                 bool dashed = false) {
   groundRing(g, o.x, o.z, r, .08, BEACON_RING_SEGMENTS, color, width, dashed);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/math.h"
+#include "base/numeric.h"
 #include "game/game.h"
 
 namespace game {
@@ -54,6 +55,17 @@ void mesh(Game& g, const Mesh& m, const Foe& o, double s, Color color) {
 
 void mesh(Game& g, const Mesh& m, const Prop& o, double s, Color color) {
   mesh(g, m, Placement{o.x, o.z, o.a, 0}, s, color);
+}
+
+void groundRing(Game& g, double x, double z, double r, double y, int n, Color color, double width,
+                bool dashed) {
+  const View& view = frameView(g);
+  for (int i = 0; i < n; ++i) {
+    if (dashed && i % 2) continue;
+    const double a = i * TAU / n, b = (i + 1) * TAU / n;
+    line3(g, view, {x + math::sin(a) * r, y, z + math::cos(a) * r},
+          {x + math::sin(b) * r, y, z + math::cos(b) * r}, color, width);
+  }
 }
 
 }  // namespace game

@@ -21,6 +21,9 @@ void line3(Game& g, const Vec3& a, const Vec3& b, Color color = LINE_INK, double
 // The same against a view taken once by the caller.
 void line3(Game& g, const View& view, const Vec3& a, const Vec3& b, Color color = LINE_INK,
            double width = 1);
+// A ground circle of n chords at height y; dashed keeps the even ones.
+void groundRing(Game& g, double x, double z, double r, double y, int n, Color color, double width,
+                bool dashed = false);
 
 // Draws mesh m at a placement, scaled uniformly by s.
 void mesh(Game& g, const Mesh& m, const Placement& at, double s = 1, Color color = MESH_INK);
