@@ -105,16 +105,22 @@ void DrawList::segment(double ax, double ay, double bx, double by, Color color, 
     batch_.width = width;
   }
   const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
-  if (!extend || fax != batch_.lastX || fay != batch_.lastY) {
+  const float fbx = static_cast<float>(bx), fby = static_cast<float>(by);
+  const float dx = fbx - fax, dy = fby - fay;
+  const bool joins = extend && fax == batch_.lastX && fay == batch_.lastY;
+  const bool gentleTurn = dx * batch_.lastDx + dy * batch_.lastDy >= 0;
+  if (!joins || !gentleTurn) {
     rawOp(DrawOp::MoveTo);
     words_.push_back(fax);
     words_.push_back(fay);
   }
   rawOp(DrawOp::LineTo);
-  arg(bx);
-  arg(by);
-  batch_.lastX = static_cast<float>(bx);
-  batch_.lastY = static_cast<float>(by);
+  words_.push_back(fbx);
+  words_.push_back(fby);
+  batch_.lastX = fbx;
+  batch_.lastY = fby;
+  batch_.lastDx = dx;
+  batch_.lastDy = dy;
 }
 
 int DrawList::addString(std::string_view s) {

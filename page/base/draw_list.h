@@ -90,7 +90,9 @@ class DrawList {
   void rotate(double angle);
   void scale(double x, double y);
   // One screen segment in the open batch: a new path starts when the colour or
-  // width changes, and a polyline continues without a fresh moveTo.
+  // width changes. A segment starting where the last one ended continues the
+  // polyline without a fresh moveTo, unless it turns back by more than a right
+  // angle: there a miter join would grow a spike that two separate strokes lack.
   void segment(double ax, double ay, double bx, double by, Color color, double width);
 
   void strokeStyle(std::string_view css);
@@ -150,6 +152,7 @@ class DrawList {
     Color color;
     double width = 0;
     float lastX = 0, lastY = 0;
+    float lastDx = 0, lastDy = 0;  // the last segment's direction
   };
 
   std::vector<float> words_;

@@ -32,5 +32,28 @@ TEST(DrawListBatch, ClearDropsAnOpenBatchAndItsStrings) {
   EXPECT_EQ(d.countOf(DrawOp::Stroke), 1u);
 }
 
+// Separate strokes have no joins; a polyline's miter join at a sharp turn grows
+// a spike up to ten line widths long, so only gentle turns may share a subpath.
+TEST(DrawListBatch, ASegmentContinuesThePolylineOnlyFromItsEndAndAtAGentleTurn) {
+  struct Case {
+    const char* what;
+    double bx, by, cx, cy;  // the second segment, after (0,0)-(10,0)
+    bool newSubpath;
+  };
+  const Case cases[] = {
+      {"straight on", 10, 0, 20, 0, false},     {"a right angle", 10, 0, 10, 10, false},
+      {"a sharp turn back", 10, 0, 0, 3, true}, {"straight back", 10, 0, 0, 0, true},
+      {"from elsewhere", 11, 0, 20, 0, true},
+  };
+  for (const Case& c : cases) {
+    DrawList d;
+    d.segment(0, 0, 10, 0, hex(0x112233), 1);
+    d.segment(c.bx, c.by, c.cx, c.cy, hex(0x112233), 1);
+    d.finish();
+    EXPECT_EQ(d.countOf(DrawOp::MoveTo), c.newSubpath ? 2u : 1u) << c.what;
+    EXPECT_EQ(d.countOf(DrawOp::Stroke), 1u) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace game
