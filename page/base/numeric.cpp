@@ -6,12 +6,29 @@
 
 namespace game {
 
-double segDist(double x, double z, double ax, double az, double bx, double bz) {
+namespace {
+// The nearest point of the segment to (x, z), as offsets from (x, z).
+void segGap(double x, double z, double ax, double az, double bx, double bz, double& gx,
+            double& gz) {
   const double dx = bx - ax, dz = bz - az;
   const double lengthSq = dx * dx + dz * dz;
   double t = 0;
   if (lengthSq > 0) t = clamp(((x - ax) * dx + (z - az) * dz) / lengthSq, 0, 1);
-  return math::hypot(ax + dx * t - x, az + dz * t - z);
+  gx = ax + dx * t - x;
+  gz = az + dz * t - z;
+}
+}  // namespace
+
+double segDist(double x, double z, double ax, double az, double bx, double bz) {
+  double gx = 0, gz = 0;
+  segGap(x, z, ax, az, bx, bz, gx, gz);
+  return math::hypot(gx, gz);
+}
+
+bool segFartherThan(double x, double z, double ax, double az, double bx, double bz, double r) {
+  double gx = 0, gz = 0;
+  segGap(x, z, ax, az, bx, bz, gx, gz);
+  return gx * gx + gz * gz > r * r;
 }
 
 std::string numberText(double value) {

@@ -35,6 +35,9 @@ double dist(const A& a, const B& b) {
 
 // Horizontal distance from (x, z) to the segment (ax, az)-(bx, bz).
 double segDist(double x, double z, double ax, double az, double bx, double bz);
+// Whether that segment passes farther than r (>= 0) from (x, z). Compared in
+// squares: the collision tests reject most candidates this way every step.
+bool segFartherThan(double x, double z, double ax, double az, double bx, double bz, double r);
 
 // The shortest text that reads back as the same number, as the browser prints
 // numbers in strings (integers without a fraction, "NaN", "Infinity").

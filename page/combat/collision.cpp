@@ -41,7 +41,7 @@ double featureObstacleHit(const Feature& f, double ax, double ay, double az, dou
   const std::optional<Cylinder> shape = featureShapeSpec(f);
   if (!shape) return NO_HIT;
   const double r = shape->r, h = shape->h;
-  if (segDist(f.x, f.z, ax, az, bx, bz) > r + 1.2) return NO_HIT;
+  if (segFartherThan(f.x, f.z, ax, az, bx, bz, r + 1.2)) return NO_HIT;
   const auto inside = [&](double t) {
     const double x = ax + (bx - ax) * t, y = ay + (by - ay) * t, z = az + (bz - az) * t;
     return y >= 0 && y <= h && math::hypot(x - f.x, z - f.z) <= r;
@@ -133,7 +133,7 @@ Shape figureShape(const Prop& o) {
 
 double shapeHit(const Shape& shape, double x, double z, double r, double angle, const Seg& s) {
   if (!shape.mesh) return NO_HIT;
-  if (segDist(x, z, s.ax, s.az, s.bx, s.bz) > std::max(r, shape.scale * FIGURE_REACH) + .1)
+  if (segFartherThan(x, z, s.ax, s.az, s.bx, s.bz, std::max(r, shape.scale * FIGURE_REACH) + .1))
     return NO_HIT;
   return meshHit(*shape.mesh, Pose{x, z, angle, 0, shape.scale}, s);
 }
@@ -144,7 +144,8 @@ void keepNearest(Blocking& best, Blocker kind, std::size_t index, double t) {
 }
 
 double partsHit(double x, double z, double r, const std::vector<TargetPart>& parts, const Seg& s) {
-  if (segDist(x, z, s.ax, s.az, s.bx, s.bz) > std::max(7., (r > 0 ? r : 2) * 2.5)) return NO_HIT;
+  if (segFartherThan(x, z, s.ax, s.az, s.bx, s.bz, std::max(7., (r > 0 ? r : 2) * 2.5)))
+    return NO_HIT;
   double best = NO_HIT;
   for (const TargetPart& part : parts)
     if (part.mesh) best = std::min(best, meshHit(*part.mesh, part.at, s));
@@ -161,7 +162,7 @@ const HullPlanes& meshPlanes(const Mesh& m) {
 double meshHit(const Mesh& m, const Pose& at, const Seg& s) {
   const HullPlanes& hull = meshPlanes(m);
   if (hull.planes.empty()) return NO_HIT;
-  if (segDist(at.x, at.z, s.ax, s.az, s.bx, s.bz) > hull.r * at.scale + .01) return NO_HIT;
+  if (segFartherThan(at.x, at.z, s.ax, s.az, s.bx, s.bz, hull.r * at.scale + .01)) return NO_HIT;
   // Both end points in the mesh's own frame.
   const double c = math::cos(at.angle), sn = math::sin(at.angle);
   const auto local = [&](double x, double y, double z) {

@@ -20,8 +20,10 @@ bool outsideField(double x, double z) {
 }
 
 bool hitsRidge(const Game& g, double x, double z, double r) {
-  for (const RidgeRock& q : g.sector.terrain.ridges)
-    if (math::hypot(x - q.x, z - q.z) < r + RIDGE_REACH * q.sz) return true;
+  for (const RidgeRock& q : g.sector.terrain.ridges) {
+    const double reach = r + RIDGE_REACH * q.sz, dx = x - q.x, dz = z - q.z;
+    if (dx * dx + dz * dz < reach * reach) return true;  // in squares: every move asks
+  }
   return false;
 }
 

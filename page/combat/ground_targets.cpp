@@ -23,7 +23,8 @@ std::vector<TargetPart> raiderParts(const Raider& o) {
   return {{box, Pose{o.x, o.z, o.a, o.y - RAIDER_HEIGHT, 1}}};
 }
 double raiderHit(const Raider& o, const Seg& s) {
-  if (segDist(o.x, o.z, s.ax, s.az, s.bx, s.bz) > std::max(RAIDER_REACH, 2.5 * o.r)) return NO_HIT;
+  if (segFartherThan(o.x, o.z, s.ax, s.az, s.bx, s.bz, std::max(RAIDER_REACH, 2.5 * o.r)))
+    return NO_HIT;
   const TargetPart part = raiderParts(o)[0];
   return meshHit(*part.mesh, part.at, s);
 }
