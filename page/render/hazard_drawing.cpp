@@ -109,16 +109,23 @@ void drawMeteorGround(Game& g) {
 void drawImpactBowl(Game& g, const Crater& c) {
   const View& view = frameView(g);
   if (!view.replay && view({c.x, 0, c.z}).z + c.r < NEAR_PLANE) return;  // wholly behind the eye
-  constexpr std::array<std::array<double, 2>, 3> SUNKEN{{{.85, -.35}, {.62, -1.2}, {.35, -1.7}}};
-  for (int i = 0; i < c.n; ++i) {
-    const double a = c.phase + i * TAU / c.n, b = c.phase + (i + 1) * TAU / c.n;
-    for (const auto& [k, y] : SUNKEN)
-      line3(g, view, {c.x + math::sin(a) * c.r * k, y, c.z + math::cos(a) * c.r * k},
-            {c.x + math::sin(b) * c.r * k, y, c.z + math::cos(b) * c.r * k}, hex(0x699e72), .9);
-    line3(g, view, {c.x + math::sin(a) * c.r, -.03, c.z + math::cos(a) * c.r},
-          {c.x + math::sin(a) * c.r * .35, -1.7, c.z + math::cos(a) * c.r * .35}, hex(0x416d4a),
-          .8);
+  constexpr int kMaxSides = 64;
+  const int n = std::clamp(c.n, 3, kMaxSides);
+  std::array<double, kMaxSides + 1> sn, cs;
+  for (int i = 0; i <= n; ++i) {
+    const double a = c.phase + i * TAU / n;
+    sn[i] = math::sin(a);
+    cs[i] = math::cos(a);
   }
+  const auto at = [&](int i, double k, double y) {
+    return Vec3{c.x + sn[i] * c.r * k, y, c.z + cs[i] * c.r * k};
+  };
+  // Each sunken ring as one running polyline, then the spokes: two strokes a
+  // bowl, where alternating colours side by side would stroke twice a side.
+  constexpr std::array<std::array<double, 2>, 3> SUNKEN{{{.85, -.35}, {.62, -1.2}, {.35, -1.7}}};
+  for (const auto& [k, y] : SUNKEN)
+    for (int i = 0; i < n; ++i) line3(g, view, at(i, k, y), at(i + 1, k, y), hex(0x699e72), .9);
+  for (int i = 0; i < n; ++i) line3(g, view, at(i, 1, -.03), at(i, .35, -1.7), hex(0x416d4a), .8);
 }
 
 void drawMeteor(Game& g) {
