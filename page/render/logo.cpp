@@ -103,11 +103,8 @@ const Glyph* glyphFor(char c) {
   return nullptr;
 }
 
-struct Box {
-  double left = 0, top = 0, width = 0, height = 0;
-};
-Box boxOf(const char* id) {
-  Box b;
+LogoBox boxOf(const char* id) {
+  LogoBox b;
   host::elementBox(id, "", &b.left, &b.top, &b.width, &b.height);
   return b;
 }
@@ -221,17 +218,30 @@ void animateLogo(Game& g) {
   g.page.logo.start = now;
   g.page.logo.done = false;
   g.page.logo.size.clear();
-  drawLogoFrame(g, now);
+  drawLogoFrame(g, now, measureLogo());
 }
 
-void drawLogoFrame(Game& g, double t) {
+LogoLayout measureLogo() {
+  return {boxOf("logo"), boxOf("logoSpace")};
+}
+
+bool logoWantsLayout(const Game& g) {
+  const Logo& logo = g.page.logo;
+  if (!logo.done || logo.size.empty()) return true;
+  // The layout key ends with the ratio it was drawn at.
+  std::string ratio = "/";
+  ratio += numberText(host::devicePixelRatio());
+  return !logo.size.ends_with(ratio);
+}
+
+void drawLogoFrame(Game& g, double t, const LogoLayout& layout) {
   Logo& logo = g.page.logo;
   // A scratch game inside the page draws nothing on the page's canvases.
   if (g.page.dom.detached || g.page.mode != Mode::Demo || logo.meshes.empty() || !std::isfinite(t))
     return;
   // The canvas covers the menu; measured on itself, so a scrolled menu places
   // the logo where its slot is.
-  const Box menu = boxOf("logo"), slot = boxOf("logoSpace");
+  const LogoBox &menu = layout.menu, &slot = layout.slot;
   if (!(menu.width > 0 && menu.height > 0 && slot.width > 0 && slot.height > 0)) return;
   const double dpr = host::devicePixelRatio();
   const double slotTop = slot.top - menu.top;

@@ -23,11 +23,28 @@ const std::vector<Glyph>& logoGlyphs();
 
 // One mesh per letter of both lines, in logo units centred on x = 0. Once at start-up.
 std::vector<GlyphMesh> buildLogo();
+// Where the logo's canvas (it covers the menu) and its slot lie on the page.
+struct LogoBox {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+struct LogoLayout {
+  LogoBox menu, slot;
+};
+// Reads the layout the logo is drawn for. A frame reads it before writing to
+// the page: a read after a write makes the browser lay the page out again in
+// the middle of the frame.
+LogoLayout measureLogo();
+// Whether the logo needs its layout read this frame: during the fly-in, after
+// a resize of the menu (see resize) and at a new device pixel ratio. At rest
+// it reads nothing, since every read in a frame may make the browser bring the
+// page's style up to date first.
+bool logoWantsLayout(const Game& g);
+
 // Restarts the fly-in from now and draws its first frame.
 void animateLogo(Game& g);
 // Draws the logo for page time t (ms) while the menu shows: every frame of the
 // fly-in, then only when the layout it was drawn for changes. Reduced motion
 // shows the final pose at once.
-void drawLogoFrame(Game& g, double t);
+void drawLogoFrame(Game& g, double t, const LogoLayout& layout);
 
 }  // namespace game

@@ -195,16 +195,13 @@ void resize(Game& g) {
                          static_cast<int>(roundHalfUp(g.page.H * g.page.scale)));
   measureSticks(g);
   measureSlots(g);
+  g.page.logo.size.clear();  // the menu's layout may have moved the logo's slot
 }
 
 namespace {
 // Once per frame: the gamepad's state, a pending layout measurement, the
 // notice's timer and the console's look.
 void pollPage(Game& g, double t) {
-  if (g.page.console.resizePending) {
-    g.page.console.resizePending = false;
-    resize(g);
-  }
   float values[host::GAMEPAD_VALUES] = {};
   PadState pad;
   pad.connected =
@@ -237,6 +234,14 @@ void submitCombatView(Game& g) {
 void frame(Game& g, double t) {
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
+  // Layout is read before this frame writes to the page (see measureLogo).
+  if (g.page.console.resizePending) {
+    g.page.console.resizePending = false;
+    resize(g);
+  }
+  const LogoLayout logoLayout =
+      g.page.mode == Mode::Demo && logoWantsLayout(g) ? measureLogo() : LogoLayout{};
+  const IntroBox introBox = g.page.mode == Mode::Intro ? measureIntro() : IntroBox{};
   pollPage(g, t);
   const double stepBegan = host::nowMs();
   advance(g, dt);
@@ -244,9 +249,9 @@ void frame(Game& g, double t) {
   submitCombatView(g);
   // The sequences stand still, undrawn, while the quit dialog is open.
   const bool dialog = g.page.console.quit.open;
-  if (g.page.mode == Mode::Intro && !dialog && std::isfinite(t)) introFrame(g, t);
+  if (g.page.mode == Mode::Intro && !dialog && std::isfinite(t)) introFrame(g, t, introBox);
   if (g.page.mode == Mode::Warp && !dialog && std::isfinite(t)) warpFrame(g, t);
-  if (g.page.mode == Mode::Demo) drawLogoFrame(g, t);
+  if (g.page.mode == Mode::Demo) drawLogoFrame(g, t, logoLayout);
   drawCommander(g, t);
   rankTimer(g, t);
   updateSound(g);

@@ -25,13 +25,12 @@ constexpr double MAX_SEQUENCE_SCALE = 2;
 constexpr double WARP_NOTICE_SECONDS = 5;
 
 // Sizes the intro canvas to its box; false when there is nothing to draw on.
-bool sizeIntroCanvas(double& W, double& H, double& scale) {
-  host::elementSize("intro", &W, &H);
-  if (!(W > 0 && H > 0)) return false;
+bool sizeIntroCanvas(const IntroBox& box, double& scale) {
+  if (!(box.width > 0 && box.height > 0)) return false;
   const double ratio = host::devicePixelRatio();
   scale = std::min(ratio > 0 ? ratio : 1, MAX_SEQUENCE_SCALE);
-  host::setCanvasBacking("intro", static_cast<int>(std::round(W * scale)),
-                         static_cast<int>(std::round(H * scale)));
+  host::setCanvasBacking("intro", static_cast<int>(std::round(box.width * scale)),
+                         static_cast<int>(std::round(box.height * scale)));
   return true;
 }
 
@@ -101,7 +100,13 @@ void startLevelIntro(Game& g) {
   clearFireInput(g);
 }
 
-void introFrame(Game& g, double t) {
+IntroBox measureIntro() {
+  IntroBox box;
+  host::elementSize("intro", &box.width, &box.height);
+  return box;
+}
+
+void introFrame(Game& g, double t, const IntroBox& box) {
   Landing& l = g.page.landing;
   const double age = std::max(0.0, (t - l.start) / 1000);
   if (age >= LAND_TOTAL) {
@@ -119,10 +124,10 @@ void introFrame(Game& g, double t) {
     playVoice(g,
               phase < 3 ? countdownVoice(3 - phase) : missionVoiceIndex(g.sector.terrain.world.id));
   }
-  double W = 0, H = 0, scale = 1;
-  if (!sizeIntroCanvas(W, H, scale)) return;
+  double scale = 1;
+  if (!sizeIntroCanvas(box, scale)) return;
   g.frame.intro.clear();
-  drawLanding(g, g.frame.intro, age, W, H, scale);
+  drawLanding(g, g.frame.intro, age, box.width, box.height, scale);
   submitIntro(g);
 }
 

@@ -12,9 +12,16 @@ struct Game;
 
 // Starts the landing of the current sector.
 void startLevelIntro(Game& g);
-// One frame of the landing at page time t (ms): its sounds and voices once
-// each, the picture, and at its end the hand-over to play.
-void introFrame(Game& g, double t);
+// The landing canvas's size on the page (CSS pixels). A frame reads it before
+// writing to the page, as it reads the logo's layout.
+struct IntroBox {
+  double width = 0, height = 0;
+};
+IntroBox measureIntro();
+// One frame of the landing at page time t (ms) on a canvas of the given size:
+// its sounds and voices once each, the picture, and at its end the hand-over
+// to play.
+void introFrame(Game& g, double t, const IntroBox& box);
 // The landing is over: play begins (nothing outside a landing).
 void endLanding(Game& g);
 

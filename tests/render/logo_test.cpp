@@ -115,17 +115,22 @@ TEST_F(LogoFrame, ReducedMotionShowsTheFinalPoseAtOnceAndRedrawsOnlyForANewLayou
   const auto [top, bottom] = drawnRows();
   EXPECT_GT(top, 80);  // within the slot from the first frame
   EXPECT_LT(bottom, 80 + 230);
-  for (double t : {516.0, 532.0, 5000.0}) frame(g, t);
-  EXPECT_EQ(draws(), 1u) << "a logo at rest is not drawn again";
-
-  layout(1280, 720, 60);  // the card moved, e.g. the table opened
-  frame(g, 5016);
+  frame(g, 516);  // start-up's own resize redraws it once
   EXPECT_EQ(draws(), 2u);
+  fakehost::state().layoutReads.clear();
+  for (double t : {532.0, 548.0, 5000.0}) frame(g, t);
+  EXPECT_EQ(draws(), 2u) << "a logo at rest is not drawn again";
+  EXPECT_TRUE(fakehost::state().layoutReads.empty()) << "nor is its layout read";
+
+  layout(1280, 720, 60);  // the card moved, e.g. the table opened,
+  resize(g);              // which the page's size observer reports
+  frame(g, 5016);
+  EXPECT_EQ(draws(), 3u);
   fakehost::state().devicePixelRatio = 2;
   frame(g, 5032);
-  EXPECT_EQ(draws(), 3u);
+  EXPECT_EQ(draws(), 4u);
   frame(g, 5048);
-  EXPECT_EQ(draws(), 3u);
+  EXPECT_EQ(draws(), 4u);
 }
 
 TEST_F(LogoFrame, TheLogoRisesFromBelowTheMenuIntoItsSlotIn3100Milliseconds) {

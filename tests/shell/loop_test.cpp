@@ -160,5 +160,37 @@ TEST_F(LoopTest, ResetClampsTheStartSectorAndBuildsIt) {
   }
 }
 
+// Reading the layout after a write in the same frame makes the browser lay the
+// page out again in the middle of the frame, so every frame reads first: in the
+// attract mode with the logo flying in, and in a landing.
+TEST_F(LoopTest, EveryFrameReadsTheLayoutBeforeItWritesToThePage) {
+  fakehost::State& s = fakehost::state();
+  s.canvases["logo"].cssWidth = 1280;
+  s.canvases["logo"].cssHeight = 720;
+  fakehost::Element& slot = s.elements["logoSpace"];
+  slot.cssLeft = 370;
+  slot.cssTop = 80;
+  slot.cssWidth = 540;
+  slot.cssHeight = 230;
+  s.canvases["intro"].cssWidth = 1280;
+  s.canvases["intro"].cssHeight = 720;
+  const auto readsFirst = [&](double from, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      s.layoutReads.clear();
+      const std::size_t before = s.domWrites.size();
+      frame(g, from + i * 16.0);
+      for (const auto& read : s.layoutReads)
+        EXPECT_LE(read.writesBefore, before) << read.id << " read after a write, frame " << i;
+    }
+  };
+  readsFirst(16, 240);
+  EXPECT_GT(g.page.logo.draws, 1u);
+  g.page.ranking.callsign = "TESTER";
+  ASSERT_TRUE(launchMission(g, 3));
+  ASSERT_EQ(g.page.mode, Mode::Intro);
+  readsFirst(10000, 120);
+  EXPECT_GT(s.canvases["intro"].frames, 1);
+}
+
 }  // namespace
 }  // namespace game

@@ -73,7 +73,7 @@ class SequenceTest : public ::testing::Test {
   void framesUntil(double from, double to) {
     for (double t = from; t < to; t += FRAME_MS) {
       fakehost::state().now = t;
-      if (g.page.mode == Mode::Intro && !g.page.console.quit.open) introFrame(g, t);
+      if (g.page.mode == Mode::Intro && !g.page.console.quit.open) introFrame(g, t, measureIntro());
       if (g.page.mode == Mode::Warp && !g.page.console.quit.open) warpFrame(g, t);
       for (const int v : g.page.audio.cues.voices) voices.push_back(v);
       g.page.audio.cues.voices.clear();

@@ -56,6 +56,7 @@ void drawCanvas(const char* canvasId, const float* words, std::size_t wordCount,
 
 // Canvases answer with their own size, other elements with theirs.
 void elementSize(const char* id, double* width, double* height) {
+  state().layoutReads.push_back({id, state().domWrites.size()});
   if (const auto c = state().canvases.find(id); c != state().canvases.end()) {
     *width = c->second.cssWidth;
     *height = c->second.cssHeight;

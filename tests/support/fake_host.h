@@ -64,6 +64,13 @@ struct State {
   // "setAria id name", "setStyle id property", "setDisabled id", "setRows id",
   // "selectText id" or "blurFocus".
   std::vector<std::string> domWrites;
+  // Every layout read (elementSize, elementBox) in call order, with how many
+  // element writes had been made before it.
+  struct LayoutRead {
+    std::string id;
+    std::size_t writesBefore;
+  };
+  std::vector<LayoutRead> layoutReads;
   std::map<std::string, std::string> storage;
   bool storageFails = false;  // reads find nothing, writes are refused
   double now = 0;
