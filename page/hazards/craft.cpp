@@ -115,24 +115,6 @@ void stepLander(Game& g, Lander& o, double dt) {
   if (o.ttl <= 0 && o.state != LanderState::Ascending) o.state = LanderState::Ascending;
 }
 
-void launchMissile(Game& g, Raider& o) {
-  Missile m;
-  m.id = g.page.nextId++;
-  m.launcher = o.id;
-  m.source = {AttackerKind::Raider, o.id, VehicleKind::Normal, o.x, o.z, o.a};
-  m.x = o.x + math::sin(o.a) * MISSILE_AHEAD;
-  m.z = o.z + math::cos(o.a) * MISSILE_AHEAD;
-  m.y = o.y - RAIDER_HEIGHT + MISSILE_HEIGHT;
-  m.dx = math::sin(o.a);
-  m.dy = 0;
-  m.dz = math::cos(o.a);
-  m.r = MISSILE_RADIUS;
-  m.ttl = MISSILE_LIFE;
-  m.spd = TURRET_SPEED + MISSILE_EXTRA_SPEED;
-  m.decoy = activeDecoy(g);
-  g.sector.missiles.push_back(m);
-}
-
 // One step of the raider; false when it is gone.
 bool stepRaider(Game& g, Raider& o, double dt) {
   const AimPoint t = enemyAimPoint(g);  // the decoy, once it exists, or the player
@@ -155,7 +137,7 @@ bool stepRaider(Game& g, Raider& o, double dt) {
     o.aim = std::min(RAIDER_AIM_MAX, o.aim + dt);
     if (o.cool <= 0 && static_cast<int>(g.sector.missiles.size()) < MAX_MISSILES &&
         o.aim > RAIDER_FIRE_AIM) {
-      launchMissile(g, o);
+      launchRaiderMissile(g, o);
       o.cool = rand(g, RAIDER_RELOAD_MIN, RAIDER_RELOAD_MAX);
       o.aim = 0;
       soundEffect(g, SoundKind::Rocket, o.x, o.z);
@@ -170,6 +152,24 @@ bool stepRaider(Game& g, Raider& o, double dt) {
   return false;
 }
 }  // namespace
+
+void launchRaiderMissile(Game& g, Raider& o) {
+  Missile m;
+  m.id = g.page.nextId++;
+  m.launcher = o.id;
+  m.source = {AttackerKind::Raider, o.id, VehicleKind::Normal, o.x, o.z, o.a};
+  m.x = o.x + math::sin(o.a) * MISSILE_AHEAD;
+  m.z = o.z + math::cos(o.a) * MISSILE_AHEAD;
+  m.y = o.y - RAIDER_HEIGHT + MISSILE_HEIGHT;
+  m.dx = math::sin(o.a);
+  m.dy = 0;
+  m.dz = math::cos(o.a);
+  m.r = MISSILE_RADIUS;
+  m.ttl = MISSILE_LIFE;
+  m.spd = TURRET_SPEED + MISSILE_EXTRA_SPEED;
+  m.decoy = activeDecoy(g);
+  g.sector.missiles.push_back(m);
+}
 
 void spawnUfo(Game& g) {
   const Player& p = g.sector.p;

@@ -6,6 +6,7 @@
 namespace game {
 
 struct Game;
+struct Raider;
 
 inline constexpr double UFO_POINTS = 1500;
 inline constexpr int UFO_ROCKETS = 2;
@@ -35,5 +36,7 @@ void removeRaider(Game& g, bool killed = false);
 void hitRaider(Game& g, bool rocket);
 // The raider bursts and leaves with credit, whatever armour it had left.
 void destroyRaider(Game& g);
+// One missile from the raider's launcher, along its heading.
+void launchRaiderMissile(Game& g, Raider& o);
 
 }  // namespace game

@@ -6,9 +6,12 @@
 #include "base/host.h"
 #include "base/math.h"
 #include "base/numeric.h"
+#include "combat/vehicles.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "hazards/craft.h"
 #include "hazards/meteors.h"
+#include "hazards/turrets.h"
 #include "render/frame.h"
 #include "shell/sector.h"
 #include "world/worlds.h"
@@ -85,6 +88,18 @@ void strikeMeteorsAround(Game& g, int count) {
     g.sector.meteor = m;
     finishMeteor(g, false);
   }
+}
+
+void crowdAround(Game& g) {
+  while (spawnVehicle(g)) {
+  }
+  if (!g.sector.meteor) spawnMeteor(g);
+  if (!g.sector.ufo) spawnUfo(g);
+  if (!g.sector.lander) spawnLander(g);
+  spawnRaider(g);
+  if (!g.sector.raider) return;
+  while (g.sector.missiles.size() < static_cast<std::size_t>(MAX_MISSILES))
+    launchRaiderMissile(g, *g.sector.raider);
 }
 
 }  // namespace game

@@ -21,5 +21,9 @@ struct Game;
 // Meteors strike `count` times 30 to 120 m around the tank (outside their shock
 // wave), each leaving its crater and rim: the field of a long sector.
 void strikeMeteorsAround(Game& g, int count);
+// Every enemy the rules allow at once: vehicles until the field is full (or the
+// reserve empty), a meteor, the UFO, the lander with its raider, and the
+// raider's missiles up to the limit in the air.
+void crowdAround(Game& g);
 
 }  // namespace game

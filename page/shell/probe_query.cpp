@@ -261,6 +261,13 @@ const Query QUERIES[] = {
        strikeMeteorsAround(g, *count);
        return probeState(g);
      }},
+    // Every enemy at once around the tank (for measured runs); null outside live play.
+    {"crowd", 0, 0,
+     [](Game& g, const json&) -> Answer {
+       if (g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
+       crowdAround(g);
+       return probeState(g);
+     }},
     {"mathTable", 0, 1,
      [](Game&, const json& args) -> Answer {
        const auto all = args.empty() ? std::optional<bool>(false) : flagOf(args[0]);

@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "combat/vehicles.h"
 #include "fake_host.h"
 #include "game/game.h"
+#include "hazards/turrets.h"
 #include "shell/layout_digest.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
@@ -152,6 +154,8 @@ TEST_F(ProbeQuery, MalformedOrUnknownQueriesAnswerNullAndChangeNothing) {
       {"launch", "[0, \"ABCDE\", 1]"},
       {"creditKill", "[]"},     // outside a mission
       {"destroyPlayer", "[]"},  //
+      {"crowd", "[]"},          //
+      {"crowd", "[1]"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(query(c.name, c.args), "null") << c.name << " " << c.args;
@@ -166,6 +170,19 @@ TEST_F(ProbeQuery, StateAndMathTableAnswerAsTheirFunctionsDo) {
   EXPECT_EQ(query("mathTable", "[]"), mathTable(false));
   EXPECT_EQ(query("mathTable", "[false]"), mathTable(false));
   EXPECT_EQ(query("mathTable", "[true]"), mathTable(true));
+}
+
+// The measured runs' busiest moment: every enemy the rules allow, at once.
+TEST_F(ProbeQuery, CrowdBringsEveryEnemyTheRulesAllowInAtOnce) {
+  ASSERT_NE(query("launch", "[230, \"BENCH\"]"), "null");
+  ASSERT_NE(query("crowd", "[]"), "null");
+  const Sector& s = g.sector;
+  EXPECT_TRUE(s.reserve == 0 || static_cast<int>(s.foes.size()) == maxVehicles(g));
+  EXPECT_GE(s.foes.size(), 1u);
+  EXPECT_TRUE(s.meteor && s.ufo && s.lander && s.raider);
+  EXPECT_EQ(s.missiles.size(), static_cast<std::size_t>(MAX_MISSILES));
+  EXPECT_NE(query("crowd", "[]"), "null");  // again: nothing beyond the limits
+  EXPECT_EQ(s.missiles.size(), static_cast<std::size_t>(MAX_MISSILES));
 }
 
 }  // namespace
