@@ -4,8 +4,8 @@
 // merged into one inline script. Writes build/game.html.
 //
 // Usage (from the repository root): node tools/bundle-page.mjs [--core path/to/core.js] [--out path]
-// The voice clips (page/audio/voices/*.wav) ride along as base64 text in the
-// script that stands in for page/audio/voices/clips.js.
+// The voice clips (page/audio/voices/*.wav) ride along as base64 lines in the
+// plain-text element marked data-bundle="voice-clips", last in the page.
 // Fails loudly when a referenced file is missing, when anything external would
 // remain in the page, when the host's draw opcodes or audio commands disagree
 // with the core's, when a clip is missing or not in the page's WAV format, or
@@ -143,8 +143,8 @@ export function checkAudioOps(typesText, graphText, audioJsText) {
 // --- voice clips -----------------------------------------------------------------
 
 const CLIP_DIR = path.join(PAGE_DIR, 'audio', 'voices');
-// The script element that stands for the clips; the bundler writes its text.
-const CLIP_SCRIPT = path.join(CLIP_DIR, 'clips.js');
+// The element that holds the clips; the bundler writes its text.
+const CLIP_MARK = /\bdata-bundle\s*=\s*["']voice-clips["']/i;
 
 // The number of clips the core's catalogue holds.
 export function clipCount(typesText) {
@@ -171,9 +171,9 @@ export function clipProblems(name, bytes) {
   return problems;
 }
 
-// The clips' script: window.gameHost.voiceData, the WAV files of CLIP_DIR in
-// name order (each name starts with its two-digit catalogue index).
-export function clipScript(expectedCount) {
+// The clips' text: the WAV files of CLIP_DIR in name order (each name starts
+// with its two-digit catalogue index), one base64 line each.
+export function clipLines(expectedCount) {
   if (!fs.existsSync(CLIP_DIR)) throw new BundleError(`voice clips not found: ${path.relative(ROOT, CLIP_DIR)}`);
   const names = fs.readdirSync(CLIP_DIR).filter((n) => n.endsWith('.wav')).sort();
   const problems = [];
@@ -185,9 +185,7 @@ export function clipScript(expectedCount) {
     return bytes.toString('base64');
   });
   if (problems.length) throw new BundleError(`voice clips:\n  ${problems.join('\n  ')}`);
-  return `(function (root) {\n  'use strict';\n  const ns = root.gameHost || (root.gameHost = {});\n` +
-    `  ns.voiceData = [\n${texts.map((t) => `    '${t}',\n`).join('')}  ];\n` +
-    `})(typeof window !== 'undefined' ? window : globalThis);\n`;
+  return `${texts.join('\n')}\n`;
 }
 
 // --- host call agreement -------------------------------------------------------
@@ -383,13 +381,15 @@ export function bundle({ coreOverride, rankApi = '' } = {}) {
   const scripts = [];
   let first = true;
   html = html.replace(/(?:<!--(?:(?!-->)[\s\S])*-->\s*)?<script\b([^>]*)>\s*<\/script\s*>\s*/gi, (tag, attrs) => {
+    if (CLIP_MARK.test(attrs)) {
+      const lines = clipLines(clipCount(readOrFail(path.join(PAGE_DIR, 'game', 'audio_types.h'), 'audio types')));
+      return `<script id="voiceClips" type="text/plain">\n${lines}</script>\n`;
+    }
     const src = /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attrs);
     if (!src) throw new BundleError(`inline script in the page source; put it in page/host: ${tag.trim()}`);
     const file = resolveAsset(src[1], coreOverride);
     let text;
-    if (file === CLIP_SCRIPT) {
-      text = clipScript(clipCount(readOrFail(path.join(PAGE_DIR, 'game', 'audio_types.h'), 'audio types')));
-    } else if (file === SETTINGS_SCRIPT) {
+    if (file === SETTINGS_SCRIPT) {
       text = settingsScript(checkRankApi(rankApi));
     } else {
       text = readOrFail(file, 'script');

@@ -22,7 +22,7 @@ async function renderInPage(scene) {
   const rate = scene.sampleRate;
   const ctx = new OfflineAudioContext(2, Math.ceil(scene.seconds * rate), rate);
   const win = { AudioContext: function OfflineOnly() { return ctx; }, atob: (t) => atob(t) };
-  const adapter = window.gameHost.audio.createAudioAdapter(win, []);
+  const adapter = window.gameHost.audio.createAudioAdapter(win);
   adapter.audioOpen();
   for (const [handle, samples] of Object.entries(scene.buffers)) {
     adapter.audioBuffer(Number(handle), Float32Array.from(samples));

@@ -29,10 +29,16 @@
     return bytes;
   }
 
-  // win: the window (its AudioContext, Audio and atob); clips: the voice clips
-  // as base64 WAV text, by index.
-  function createAudioAdapter(win, clips) {
+  // win: the window (its AudioContext, Audio and atob); loadClips: returns the
+  // voice clips as base64 WAV text, by index. It is called once, when a clip is
+  // first wanted, so the page's start never waits for the clips' text.
+  function createAudioAdapter(win, loadClips = () => []) {
     let ctx = null;
+    let clips = null;
+    const clipText = (k) => {
+      clips ??= loadClips() || [];
+      return clips[k];
+    };
     const objects = new Map();  // handle → node or buffer
     const stats = { contexts: 0, commands: 0, failed: 0, created: {}, decoded: 0, decodeFailed: 0, clipPlays: 0 };
 
@@ -46,7 +52,7 @@
       return node ? node[PARAMS[p]] : undefined;
     };
     function decode(h, clip) {
-      const text = clips[clip];
+      const text = clipText(clip);
       if (typeof text !== 'string') return;
       // Older engines only take callbacks; newer ones also return a promise and
       // report a failure both ways, so each outcome counts once.
@@ -127,7 +133,7 @@
       DecodeClip(w, i) { decode(w[i], w[i + 1]); },
       // Outside the graph: for a clip that has not decoded (yet).
       PlayClip(w, i) {
-        const text = clips[w[i]];
+        const text = clipText(w[i]);
         if (typeof text !== 'string' || typeof win.Audio !== 'function') return;
         const el = new win.Audio('data:audio/wav;base64,' + text);
         el.volume = Math.max(0, Math.min(1, w[i + 1]));
@@ -208,5 +214,11 @@
   }
 
   const ns = root.gameHost || (root.gameHost = {});
-  ns.audio = { OPS, createAudioAdapter, stats: () => null };
+  // The clips the bundler put in the page's last element, one base64 line each.
+  function clipsInPage(doc) {
+    const el = doc.getElementById('voiceClips');
+    return el ? el.textContent.split('\n').map((line) => line.trim()).filter(Boolean) : [];
+  }
+
+  ns.audio = { OPS, createAudioAdapter, clipsInPage, stats: () => null };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -124,7 +124,11 @@
   // Returns the number of commands run; stops at the first unknown opcode.
   // canvasById finds the source of a DrawCanvas command (null: none).
   function replay(ctx, words, stringBytes, canvasById = () => null) {
-    const strings = decodeStrings(stringBytes);
+    return replayDecoded(ctx, words, decodeStrings(stringBytes), canvasById);
+  }
+
+  // The same with the string table already decoded.
+  function replayDecoded(ctx, words, strings, canvasById) {
     const r = {
       ctx,
       canvas: canvasById,
@@ -149,8 +153,27 @@
     return commands;
   }
 
+  // Each canvas's last string table, kept while its bytes stay the same: most
+  // frames repeat their colours and labels, and decoding them anew each frame
+  // only makes garbage for the collector to pause on.
+  function createStringCache() {
+    const last = new Map();  // canvas id → { bytes, strings }
+    return (id, bytes) => {
+      const seen = last.get(id);
+      if (seen && seen.bytes.length === bytes.length) {
+        let same = true;
+        for (let k = 0; k < bytes.length && same; k++) same = seen.bytes[k] === bytes[k];
+        if (same) return seen.strings;
+      }
+      const strings = decodeStrings(bytes);
+      last.set(id, { bytes: Uint8Array.from(bytes), strings });
+      return strings;
+    };
+  }
+
   function createCanvasAdapter(doc) {
     const contexts = new Map();
+    const stringsOf = createStringCache();
     const perf = doc.defaultView && doc.defaultView.performance;
     let replayMs = 0;  // canvas work since the last takeReplayMs, for measured runs
     function canvasById(id) {
@@ -171,7 +194,7 @@
         const ctx = contextFor(id);
         if (!ctx) return 0;
         const began = perf ? perf.now() : 0;
-        const drawn = replay(ctx, words, stringBytes, canvasById);
+        const drawn = replayDecoded(ctx, words, stringsOf(id, stringBytes || new Uint8Array(0)), canvasById);
         if (perf) replayMs += perf.now() - began;
         return drawn;
       },
@@ -193,5 +216,5 @@
   }
 
   const ns = root.gameHost || (root.gameHost = {});
-  ns.canvas = { OPS, replay, decodeStrings, createCanvasAdapter };
+  ns.canvas = { OPS, replay, decodeStrings, createStringCache, createCanvasAdapter };
 })(typeof window !== 'undefined' ? window : globalThis);

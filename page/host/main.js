@@ -19,11 +19,16 @@
       ns.net.createNetAdapter(root, ns.settings, completions),
       ns.fullscreen.createFullscreenAdapter(doc),
       ns.gamepad.createGamepadAdapter(root),
-      ns.audio.createAudioAdapter(root, ns.voiceData || []),
+      ns.audio.createAudioAdapter(root, () => ns.audio.clipsInPage(doc)),
     );
   }
 
+  // Milliseconds from navigation start (the page's time origin) to the host
+  // starting, the core ready and the end of the first frame.
+  const startup = { hostMs: root.performance.now(), coreReadyMs: null, firstFrameMs: null };
+
   function run(core, canvasAdapter) {
+    startup.coreReadyMs = root.performance.now();
     const gameEvent = core.cwrap('game_event', 'number',
       ['string', 'string', 'string', 'number', 'number', 'number', 'string']);
     ns.dom.forwardEvents(root, doc, (type, id, key, x, y, flags, value) =>
@@ -34,33 +39,33 @@
 
     core._game_start();
     const frameTimer = ns.probe.createFrameTimer();
-    ns.probe.installProbe(root, core, frameTimer);
+    ns.probe.installProbe(root, core, frameTimer, startup);
 
     // The first observation arrives right after observe(); the core has already
     // measured once in game_start, so that extra call only confirms the size.
     const canvas = doc.getElementById('c');
     if (canvas && typeof root.ResizeObserver === 'function') {
       const observer = new root.ResizeObserver(() => core._game_resize());
-      // The instruments' slots move with the console's layout, not only with the canvas.
-      for (const id of ['c', 'radarSlot', 'scannerSlot']) {
+      // The instruments' slots move with the console's layout, not only with the
+      // canvas; the logo's slot moves with the menu card (a table opening).
+      for (const id of ['c', 'radarSlot', 'scannerSlot', 'logo', 'logoSpace', 'menuCard']) {
         const el = doc.getElementById(id);
         if (el) observer.observe(el);
       }
     }
 
-    // The core draws every frame; an exception ends the loop rather than
-    // repeating the same failure sixty times a second.
-    const now = () => root.performance.now();
     // Each frame's time splits into the simulation step, the canvas replay and
     // the rest (building the draw lists, the DOM and sound), for measured runs.
+    const now = () => root.performance.now();
     canvasAdapter.takeReplayMs();
-    function frame(t) {
+    const loop = ns.loop.createFrameLoop((f) => root.requestAnimationFrame(f), (t) => {
       const began = now();
       core._game_frame(t);
-      frameTimer.add(now() - began, core._game_step_ms(), canvasAdapter.takeReplayMs());
-      root.requestAnimationFrame(frame);
-    }
-    root.requestAnimationFrame(frame);
+      const ended = now();
+      frameTimer.add(ended - began, core._game_step_ms(), canvasAdapter.takeReplayMs(), began);
+      startup.firstFrameMs ??= ended;
+    }, (message, err) => (err === undefined ? console.warn(message) : console.error(`${message}:`, err)));
+    loop.start();
   }
 
   const canvasAdapter = ns.canvas.createCanvasAdapter(doc);

@@ -5,12 +5,13 @@
 // does), restarting the attract mode on given seeds (as start-up does), and in
 // a mission destroying the nearest vehicle, damaging or destroying the player's
 // tank (as a hit would), letting meteors strike around the tank (as a long
-// sector would), opening a portal when its time would have come, and passing a
-// warp and the landing after it at once.
+// sector would), bringing every enemy in at once (as the busiest moment
+// would), opening a portal when its time would have come, and passing a warp
+// and the landing after it at once.
 (function (root) {
   'use strict';
 
-  function installProbe(win, core, frameTimer) {
+  function installProbe(win, core, frameTimer, startup) {
     const probeQuery = core.cwrap('probe_query', 'number', ['string', 'string']);
     // The core returns a pointer to JSON text that lives until its next call:
     // parse it at once. Refused queries (unknown name, bad arguments) give null.
@@ -41,9 +42,12 @@
       benchSector: (seed, level, iterations) => query('benchSector', seed, level, iterations),
       heaviestSectors: (seed, count) => query('heaviestSectors', seed, count),
       strikeMeteors: (count) => query('strikeMeteors', count),
+      crowd: () => query('crowd'),
       mathTable: (all) => query('mathTable', !!all),
       memory: () => query('memory'),
       frameStats: () => (frameTimer ? frameTimer.stats() : null),
+      // Start-up marks in ms from navigation start: host, core ready, first frame.
+      startup: () => (startup ? { ...startup } : null),
       // Forgets the frames timed so far, so the next stats cover only what follows.
       resetFrameStats: () => (frameTimer ? frameTimer.reset() : null),
     };
@@ -54,8 +58,10 @@
   const ns = root.gameHost || (root.gameHost = {});
   // Time spent inside each animation frame over the most recent frames: the
   // whole (core step, drawing and canvas replay), and its three parts.
+  const SLOWEST = 10;
   function createFrameTimer(capacity = 600) {
     const samples = [];
+    const slowest = [];
     const summary = (values) => {
       const sorted = values.slice().sort((a, b) => a - b);
       return {
@@ -65,12 +71,21 @@
       };
     };
     return {
-      add(totalMs, stepMs = 0, replayMs = 0) {
-        samples.push({ totalMs, stepMs, replayMs });
+      add(totalMs, stepMs = 0, replayMs = 0, atMs = 0) {
+        const sample = { totalMs, stepMs, replayMs, atMs };
+        samples.push(sample);
         if (samples.length > capacity) samples.shift();
+        // The slowest frames since the last reset, each with its parts, to tell
+        // the game's share of a rare long frame from the browser's.
+        if (slowest.length < SLOWEST || totalMs > slowest[slowest.length - 1].totalMs) {
+          slowest.push(sample);
+          slowest.sort((a, b) => b.totalMs - a.totalMs);
+          if (slowest.length > SLOWEST) slowest.pop();
+        }
       },
       reset() {
         samples.length = 0;
+        slowest.length = 0;
         return true;
       },
       stats() {
@@ -81,6 +96,7 @@
           step: summary(samples.map((s) => s.stepMs)),
           drawList: summary(samples.map((s) => Math.max(0, s.totalMs - s.stepMs - s.replayMs))),
           replay: summary(samples.map((s) => s.replayMs)),
+          slowest: slowest.map((s) => ({ ...s })),
         };
       },
     };

@@ -9,7 +9,7 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { describe, test } from 'node:test';
 
-import { checkAudioOps, clipProblems, clipScript } from '../../tools/bundle-page.mjs';
+import { checkAudioOps, clipLines, clipProblems } from '../../tools/bundle-page.mjs';
 import { ROOT } from './server.mjs';
 import { sharedGame, sleep } from './harness.mjs';
 
@@ -114,21 +114,21 @@ describe('audio adapter', () => {
   test('opens one context, resumes it, and reports its clock; a refused resume is ignored', () => {
     for (const resume of ['runs', 'refuses']) {
       const { win } = fakeAudioWindow({ resume });
-      const a = audioHost.createAudioAdapter(win, []);
+      const a = audioHost.createAudioAdapter(win);
       assert.deepEqual([...a.audioClock()], [0, 0]);
       assert.equal(a.audioOpen(), 44100);
       assert.equal(a.audioOpen(), 44100);
       assert.equal(win.contexts.length, 1);
       assert.deepEqual([...a.audioClock()], [resume === 'runs' ? 2 : 1, 2.5]);
     }
-    const none = audioHost.createAudioAdapter({}, []);
+    const none = audioHost.createAudioAdapter({});
     assert.equal(none.audioOpen(), 0);
     assert.equal(none.audioCommands(commands([['Gain', 1, 0.5]])), 0);
   });
 
   test('builds nodes under their handles, wires and automates them, and lets them go', () => {
     const { win, made } = fakeAudioWindow();
-    const a = audioHost.createAudioAdapter(win, []);
+    const a = audioHost.createAudioAdapter(win);
     a.audioOpen();
     a.audioBuffer(9, new Float32Array([0.5, -0.5, 0.25]));
     const ran = a.audioCommands(commands([
@@ -168,7 +168,7 @@ describe('audio adapter', () => {
 
   test('a failing command is skipped and the rest still run; no panner means a plain pass-through', () => {
     const { win, made } = fakeAudioWindow({ panner: false });
-    const a = audioHost.createAudioAdapter(win, []);
+    const a = audioHost.createAudioAdapter(win);
     a.audioOpen();
     const ran = a.audioCommands(commands([
       ['Gain', 1, 1], ['ExponentialTo', 1, 0, 0, 3], ['Panner', 2, 0.5], ['Connect', 1, 2], ['Gain', 3, 0.2],
@@ -184,7 +184,7 @@ describe('audio adapter', () => {
     const wav = Buffer.from('RIFF....WAVE').toString('base64');
     const notAudio = Buffer.from('nothing').toString('base64');
     const { win, plays } = fakeAudioWindow();
-    const a = audioHost.createAudioAdapter(win, [wav, notAudio]);
+    const a = audioHost.createAudioAdapter(win, () => [wav, notAudio]);
     a.audioOpen();
     a.audioCommands(commands([['DecodeClip', 20, 0], ['DecodeClip', 21, 1], ['DecodeClip', 22, 7]]));
     assert.equal(a.audioBufferReady(20), true);
@@ -200,14 +200,11 @@ describe('audio adapter', () => {
 
 describe('voice clips in the bundle', () => {
   test('the page carries every clip, and a clip in another format is refused by name', () => {
-    const script = clipScript(41);
-    const sandbox = {};
-    sandbox.globalThis = sandbox;
-    vm.runInNewContext(script, sandbox);
-    assert.equal(sandbox.gameHost.voiceData.length, 41);
-    const first = Buffer.from(sandbox.gameHost.voiceData[0], 'base64');
+    const lines = clipLines(41).split('\n').filter(Boolean);
+    assert.equal(lines.length, 41);
+    const first = Buffer.from(lines[0], 'base64');
     assert.deepEqual(clipProblems('00', first), []);
-    assert.throws(() => clipScript(42), /41 clips, the catalogue has 42/);
+    assert.throws(() => clipLines(42), /41 clips, the catalogue has 42/);
 
     const variant = (edit) => { const b = Buffer.from(first); edit(b); return clipProblems('clip', b); };
     assert.match(variant((b) => b.writeUInt16LE(2, 22)).join(), /not mono/);

@@ -22,6 +22,7 @@ const { canvas } = loadHostScript('page/host/canvas.js');
 const { dom } = loadHostScript('page/host/dom.js');
 const { storage } = loadHostScript('page/host/storage.js');
 const { platform } = loadHostScript('page/host/platform.js');
+const { loop } = loadHostScript('page/host/loop.js');
 
 // Builds a word list from [name, ...args] commands and a string table.
 function drawList(commands, strings) {
@@ -98,6 +99,17 @@ describe('draw list replay', () => {
       ['fill', 'evenodd'], ['clip', 'nonzero'],
       ['arc', 0, 0, 2, 0, 1, true],
     ]);
+  });
+
+  test('a canvas keeps its decoded strings while their bytes stay the same, even when the buffer is reused', () => {
+    const stringsOf = canvas.createStringCache();
+    const bytes = new TextEncoder().encode('#112233\0A\0');
+    const first = stringsOf('c', bytes);
+    assert.deepEqual([...first], ['#112233', 'A']);
+    assert.equal(stringsOf('c', bytes.slice()), first, 'the same bytes reuse the table');
+    assert.notEqual(stringsOf('radar', bytes), first, 'each canvas keeps its own');
+    bytes[8] = 'B'.charCodeAt(0);  // the core rewrites its buffer in place
+    assert.deepEqual([...stringsOf('c', bytes)], ['#112233', 'B']);
   });
 
   test('replay stops at an unknown opcode and never leaves saved states behind', () => {
@@ -265,6 +277,35 @@ describe('event details', () => {
       [{ target: { tagName: 'BUTTON' }, repeat: true }, visible, 1],
     ];
     for (const [event, doc, flags] of cases) assert.equal(dom.eventFlags(event, doc), flags, JSON.stringify(event));
+  });
+});
+
+describe('frame loop', () => {
+  test('a failing frame still requests the next one and is reported once until frames run again', () => {
+    const queue = [];
+    const reports = [];
+    let failNow = false;
+    let ran = 0;
+    const l = loop.createFrameLoop((f) => queue.push(f), () => {
+      ran++;
+      if (failNow) throw new Error('boom');
+    }, (message, err) => reports.push([message, err && err.message]));
+    const step = () => queue.shift()(0);
+
+    l.start();
+    step();
+    failNow = true;
+    step(); step(); step();
+    assert.equal(reports.length, 1);
+    assert.deepEqual(reports[0], ['a frame failed; the game keeps running', 'boom']);
+    failNow = false;
+    step();
+    assert.equal(reports.length, 2);
+    assert.match(reports[1][0], /run again after 3 failed/);
+    assert.equal(reports[1][1], undefined);
+    assert.equal(ran, 5);
+    assert.equal(queue.length, 1, 'exactly one frame is always pending');
+    assert.equal(l.failures(), 3);
   });
 });
 

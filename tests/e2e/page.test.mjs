@@ -205,7 +205,11 @@ describe('self-containment', () => {
   test('the served page refers to nothing outside itself', async () => {
     const html = await (await fetch(open.url())).text();
     assert.deepEqual(findExternalReferences(html), []);
-    assert.equal((html.match(/<script\b/gi) || []).length, 1, 'one inline script');
+    // One inline script runs; the voice clips ride last as plain text, never run.
+    const scripts = html.match(/<script\b[^>]*>/gi) || [];
+    assert.deepEqual(scripts, ['<script>', '<script id="voiceClips" type="text/plain">']);
+    assert.match(html, /<script id="voiceClips" type="text\/plain">[^<]*<\/script>\s*<\/body>/,
+      'the clips are the last element of the page');
     assert.match(html, /<link rel="icon" href="data:,">/);
   });
 });
