@@ -1,6 +1,8 @@
-// Measured runs in headless Chromium at 1280 x 720: the cost of building a heavy
-// sector and of recording its frame inside the page, the live loop's time per
-// frame while the demo plays, and the page's size. It reports; it does not judge.
+// Measured runs in headless Chromium at 1280 x 720: the start-up, the cost of
+// building a heavy sector and of recording its frame inside the page, the live
+// loop's time per frame while the demo plays and its slowest frames, the
+// heaviest sectors and the costliest weather, and the page's size. It reports;
+// it does not judge.
 import fs from 'node:fs';
 import { launchBrowser, openGame } from './browser.mjs';
 import { PAGE_FILE, startPageServer } from './server.mjs';
@@ -9,6 +11,8 @@ const HEAVY_SEED = 0xc0ffee;
 const HEAVY_LEVEL = 400;
 const ITERATIONS = 200;
 const WEATHER_WORLDS = ['JUPITER', 'SATURN', 'VENUS', 'TITAN'];
+const STARTUP_LOADS = 15;
+const ATTRACT_SECONDS = 30;
 
 const fmt = (ms) => `${ms.toFixed(3)} ms`;
 const BUDGET_MS = 1000 / 60;
@@ -20,6 +24,22 @@ const split = (w) => `p95 ${fmt(w.p95Ms)} (${(w.p95Ms / BUDGET_MS).toFixed(3)} o
 const server = await startPageServer();
 const browser = await launchBrowser();
 try {
+  // Start-up, measured inside the page from navigation start: the host's
+  // scripts running, the core ready and the attract mode's first frame drawn.
+  const loads = [];
+  for (let i = 0; i < STARTUP_LOADS; i++) {
+    const { page: p, context: c } = await openGame(browser, server.url);
+    await p.waitForFunction(() => window.gameProbe.startup().firstFrameMs !== null);
+    loads.push(await p.evaluate(() => window.gameProbe.startup()));
+    await c.close();
+  }
+  const mark = (key) => {
+    const v = loads.map((l) => l[key]).sort((a, b) => a - b);
+    return `median ${v[Math.floor(v.length / 2)].toFixed(0)} ms, max ${v[v.length - 1].toFixed(0)} ms`;
+  };
+  console.log(`start-up over ${STARTUP_LOADS} loads, from navigation start: host scripts ${mark('hostMs')}; ` +
+              `core ready ${mark('coreReadyMs')}; first frame ${mark('firstFrameMs')}`);
+
   const started = Date.now();
   const { page, context } = await openGame(browser, server.url);
   await page.waitForFunction(() => window.gameProbe.state().frames > 0);
@@ -35,6 +55,10 @@ try {
   const sector = await measure();
   await page.waitForTimeout(10000);  // let the demo run ~600 frames
   const loop = await page.evaluate(() => window.gameProbe.frameStats());
+  // The attract mode's rarest slow frames over half a minute, each with its parts.
+  await page.evaluate(() => window.gameProbe.resetFrameStats());
+  await page.waitForTimeout(ATTRACT_SECONDS * 1000);
+  const minute = await page.evaluate(() => window.gameProbe.frameStats());
   await context.close();
 
   console.log(`page size            ${(fs.statSync(PAGE_FILE).size / 1024).toFixed(1)} KiB`);
@@ -45,6 +69,11 @@ try {
               `${sector.segments} segments, ${sector.strokes} strokes (first run ${fmt(cold.frameMs)})`);
   console.log(`live demo frames     mean ${fmt(loop.meanMs)}, max ${fmt(loop.maxMs)} over ` +
               `${loop.frames} frames (budget 16.7 ms), ${split(loop)}`);
+  console.log(`attract mode, ${ATTRACT_SECONDS} s: the slowest frames (total = step + replay + the rest):`);
+  for (const f of minute.slowest) {
+    console.log(`  ${f.totalMs.toFixed(1)} ms = step ${f.stepMs.toFixed(1)} + replay ${f.replayMs.toFixed(1)} + ` +
+                `${Math.max(0, f.totalMs - f.stepMs - f.replayMs).toFixed(1)}`);
+  }
 
   // The heaviest sectors of the campaign by draw commands (found by the core's
   // own search), each also with thirty meteor craters around the tank.
@@ -54,14 +83,18 @@ try {
     heaviest ??= await p.evaluate((seed) => window.gameProbe.heaviestSectors(seed, 3), HEAVY_SEED);
     await p.evaluate((seed) => window.gameProbe.setSeed(seed), HEAVY_SEED);
     for (const h of heaviest) {
-      for (const craters of [0, 30]) {
+      // Bare, with a long sector's crater field, and with every enemy at once on top.
+      for (const [craters, crowd] of [[0, false], [30, false], [30, true]]) {
         await p.evaluate((level) => window.gameProbe.launch(level), h.level);
         if (craters) await p.evaluate((n) => window.gameProbe.strikeMeteors(n), craters);
+        if (crowd) await p.evaluate(() => window.gameProbe.crowd());
         await p.waitForTimeout(500);
         await p.evaluate(() => window.gameProbe.resetFrameStats());
         await p.waitForTimeout(3000);
         const w = await p.evaluate(() => window.gameProbe.frameStats());
-        console.log(`sector ${h.level} ${h.world.padEnd(8)} ${h.commands} commands, ${craters} craters, ` +
+        const s = await p.evaluate(() => window.gameProbe.state());
+        const what = `${craters} craters${crowd ? ', every enemy at once' : ''}${s.dead ? ' (tank destroyed)' : ''}`;
+        console.log(`sector ${h.level} ${h.world.padEnd(8)} ${h.commands} commands, ${what}, ` +
                     `scale ${scale}: mean ${fmt(w.meanMs)}, max ${fmt(w.maxMs)} over ${w.frames} frames, ${split(w)}`);
       }
     }

@@ -29,11 +29,7 @@ void BM_StepAfterMeteorStrikes(benchmark::State& state) {
   const auto props = g.sector.props.size();
   for (auto _ : state) {
     game::update(g, 1.0 / 60);
-    if (g.run.clock > 50) g.run.clock = 0;  // keep the demo run from ending
-    if (g.run.dead) {                       // nor the tank's destruction: a dead game steps nothing
-      g.run.dead = false;
-      g.sector.p.hp = 100;
-    }
+    bench::keepRunning(g);
   }
   state.counters["props"] = static_cast<double>(props);
 }

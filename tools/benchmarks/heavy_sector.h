@@ -24,4 +24,14 @@ inline game::Game heavySectorGame() {
   return g;
 }
 
+// Keeps a measured run stepping: the demo's run ends after 55 s and a dead tank
+// steps nothing, either of which would leave a benchmark timing an empty step.
+inline void keepRunning(game::Game& g) {
+  if (g.run.clock > 50) g.run.clock = 0;
+  if (g.run.dead) {
+    g.run.dead = false;
+    g.sector.p.hp = 100;
+  }
+}
+
 }  // namespace bench

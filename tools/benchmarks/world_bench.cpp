@@ -30,8 +30,9 @@ void BM_SimulationStep(benchmark::State& state) {
   game::reset(g, bench::HEAVY_LEVEL);
   for (auto _ : state) {
     game::update(g, 1.0 / 60);
-    if (g.run.clock > 50) g.run.clock = 0;  // keep the demo run from ending
+    bench::keepRunning(g);
   }
+  state.counters["foes"] = static_cast<double>(g.sector.foes.size());
 }
 BENCHMARK(BM_SimulationStep);
 
