@@ -109,17 +109,11 @@ void drawGeyser(Game& g, const Special& o) {
 }  // namespace
 
 void drawCrater(Game& g, const View& view, const Crater& c) {
-  // Rim directions taken once per crater; both rings and the ticks share them.
-  constexpr int kMaxSides = 64;
-  const int n = std::clamp(c.n, 3, kMaxSides);
-  std::array<double, kMaxSides + 1> sn, cs;
-  for (int k = 0; k <= n; ++k) {
-    const double angle = c.phase + k * TAU / n;
-    sn[k] = math::sin(angle);
-    cs[k] = math::cos(angle);
-  }
+  // Both rings and the ticks share the rim's bearings.
+  const RingBearings b = ringBearings(c.phase, c.n);
+  const int n = b.n;
   const auto at = [&](int k, double radius) {
-    return Vec3{c.x + sn[k] * radius, .025, c.z + cs[k] * radius};
+    return Vec3{c.x + b.sn[k] * radius, .025, c.z + b.cs[k] * radius};
   };
   // Each ring as a running polyline so the batch needs one moveTo per ring.
   for (double radius : {c.r, .72 * c.r})

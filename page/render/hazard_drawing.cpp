@@ -109,16 +109,10 @@ void drawMeteorGround(Game& g) {
 void drawImpactBowl(Game& g, const Crater& c) {
   const View& view = frameView(g);
   if (!view.replay && view({c.x, 0, c.z}).z + c.r < NEAR_PLANE) return;  // wholly behind the eye
-  constexpr int kMaxSides = 64;
-  const int n = std::clamp(c.n, 3, kMaxSides);
-  std::array<double, kMaxSides + 1> sn, cs;
-  for (int i = 0; i <= n; ++i) {
-    const double a = c.phase + i * TAU / n;
-    sn[i] = math::sin(a);
-    cs[i] = math::cos(a);
-  }
+  const RingBearings b = ringBearings(c.phase, c.n);
+  const int n = b.n;
   const auto at = [&](int i, double k, double y) {
-    return Vec3{c.x + sn[i] * c.r * k, y, c.z + cs[i] * c.r * k};
+    return Vec3{c.x + b.sn[i] * c.r * k, y, c.z + b.cs[i] * c.r * k};
   };
   // Each sunken ring as one running polyline, then the spokes: two strokes a
   // bowl, where alternating colours side by side would stroke twice a side.

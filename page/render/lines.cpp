@@ -1,5 +1,6 @@
 #include "render/lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -55,6 +56,17 @@ void mesh(Game& g, const Mesh& m, const Foe& o, double s, Color color) {
 
 void mesh(Game& g, const Mesh& m, const Prop& o, double s, Color color) {
   mesh(g, m, Placement{o.x, o.z, o.a, 0}, s, color);
+}
+
+RingBearings ringBearings(double phase, int sides) {
+  RingBearings b;
+  b.n = std::clamp(sides, 3, RingBearings::MAX_SIDES);
+  for (int k = 0; k <= b.n; ++k) {
+    const double angle = phase + k * TAU / b.n;
+    b.sn[k] = math::sin(angle);
+    b.cs[k] = math::cos(angle);
+  }
+  return b;
 }
 
 void groundRing(Game& g, double x, double z, double r, double y, int n, Color color, double width,

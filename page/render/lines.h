@@ -3,6 +3,8 @@
 // color and width share one path.
 #pragma once
 
+#include <array>
+
 #include "base/color.h"
 #include "base/mesh.h"
 #include "world/view.h"
@@ -21,6 +23,15 @@ void line3(Game& g, const Vec3& a, const Vec3& b, Color color = LINE_INK, double
 // The same against a view taken once by the caller.
 void line3(Game& g, const View& view, const Vec3& a, const Vec3& b, Color color = LINE_INK,
            double width = 1);
+// The bearings of a crater's n sides from its phase, taken once and shared by
+// everything drawn around it: sn[k], cs[k] for k = 0..n (n clamped to 3..64).
+struct RingBearings {
+  static constexpr int MAX_SIDES = 64;
+  int n = 3;
+  std::array<double, MAX_SIDES + 1> sn{}, cs{};
+};
+RingBearings ringBearings(double phase, int sides);
+
 // A ground circle of n chords at height y; dashed keeps the even ones.
 void groundRing(Game& g, double x, double z, double r, double y, int n, Color color, double width,
                 bool dashed = false);
