@@ -111,6 +111,14 @@ async function play(page, road) {
 // The tank is lost to a hit with no source; the destruction and the replay run
 // before the score dialog, and the ranking table follows it.
 async function loseTheTank(page, road) {
+  // A run that scored nothing is not kept by the ranking server, and what the
+  // cannon and the pulse hit depends on where the sector put things: if they
+  // hit nothing, the first vehicle to arrive is credited as a hit would be.
+  if ((await state(page)).score <= 0) {
+    await untilState(page, () => window.gameProbe.state().foes.length > 0, null, 'a vehicle arrives', 30000);
+    await page.evaluate(() => window.gameProbe.creditKill());
+    assert.ok((await state(page)).score > 0, 'the run has scored');
+  }
   await page.evaluate(() => window.gameProbe.damage(1000));
   await untilState(page, () => window.gameProbe.state().dead, null, 'the tank is destroyed', 5000);
   await page.waitForTimeout(4000);
