@@ -52,6 +52,24 @@ void checkFinite(const game::Game& g, std::vector<std::string>& out) {
   if (!finite(g.run.score)) out.push_back("score is not finite");
 }
 
+// The collision tests scan the props' compact bounds; once built for the
+// current version they must describe the list exactly, or a change bypassed
+// game/props.h.
+void checkPropBounds(const game::Game& g, std::vector<std::string>& out) {
+  const game::Sector& s = g.sector;
+  const game::PropIndex& index = s.propIndex;
+  if (index.version != s.propsVersion) return;  // rebuilt at the next scan
+  bool same = index.bounds.size() == s.props.size() && index.byX.size() == s.props.size();
+  for (std::size_t i = 0; same && i < s.props.size(); ++i) {
+    const game::Prop& o = s.props[i];
+    const game::PropBound& b = index.bounds[i];
+    same = b.x == o.x && b.z == o.z && b.r == o.r && b.sz == o.sz;
+  }
+  for (std::size_t k = 1; same && k < index.byX.size(); ++k)
+    same = index.bounds[index.byX[k - 1]].x <= index.bounds[index.byX[k]].x;
+  if (!same) out.push_back("the props changed outside game/props.h");
+}
+
 void checkIds(const game::Game& g, std::vector<std::string>& out) {
   std::set<uint32_t> props, foes;
   for (const auto& o : g.sector.props)
@@ -65,6 +83,7 @@ std::vector<std::string> checkInvariants(const game::Game& g, const Watch& befor
   std::vector<std::string> out;
   checkFinite(g, out);
   checkIds(g, out);
+  checkPropBounds(g, out);
   const auto& p = g.sector.p;
   if (std::fabs(p.x) > game::FIELD_WALL || std::fabs(p.z) > game::FIELD_WALL)
     out.push_back("player left the field");

@@ -10,6 +10,7 @@
 #include "combat/vehicle_classes.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "world/cover.h"
 #include "world/models.h"
 #include "world/terrain.h"
@@ -140,7 +141,10 @@ double shapeHit(const Shape& shape, double x, double z, double r, double angle, 
 
 // Keeps the nearest hit; a later one must be strictly nearer to replace it.
 void keepNearest(Blocking& best, Blocker kind, std::size_t index, double t) {
-  if (t < best.t) best = {kind, index, t};
+  // Props arrive in order of x: of two equal hits the one earlier in its list
+  // wins, as a scan in list order would have it.
+  const bool earlierTwin = t == best.t && t < NO_HIT && kind == best.kind && index < best.index;
+  if (t < best.t || earlierTwin) best = {kind, index, t};
 }
 
 double partsHit(double x, double z, double r, const std::vector<TargetPart>& parts, const Seg& s) {
@@ -215,16 +219,20 @@ double obstacleHit(const RidgeRock& o, const Seg& s) {
 Blocking firstObstacle(const Game& g, const Seg& s) {
   Blocking best;
   const std::vector<Prop>& props = g.sector.props;
-  // A long sector gathers many crater rims: props whose reach cannot touch the
-  // segment's bounding box are passed over before any distance is taken.
+  // A long sector gathers many crater rims: only props in the segment's x range,
+  // widened by the largest reach, are visited, and of those the ones whose own
+  // reach misses the segment's bounding box are passed over on their compact
+  // bounds, before the prop itself is read or any distance is taken.
+  const PropIndex& index = propIndex(g.sector);
+  const double widest = std::max(index.maxR, FIGURE_REACH * index.maxSz) + .1;
   const double loX = std::min(s.ax, s.bx), hiX = std::max(s.ax, s.bx);
   const double loZ = std::min(s.az, s.bz), hiZ = std::max(s.az, s.bz);
-  for (std::size_t i = 0; i < props.size(); ++i) {
+  forPropsInX(index, loX - widest, hiX + widest, [&](uint32_t i, const PropBound& b) {
+    const double reach = std::max(b.r, FIGURE_REACH * std::max(1.0, b.sz)) + .1;
+    if (b.x + reach < loX || b.x - reach > hiX || b.z + reach < loZ || b.z - reach > hiZ) return;
     const Prop& o = props[i];
-    const double reach = std::max(o.r, FIGURE_REACH * std::max(1.0, o.sz)) + .1;
-    if (o.x + reach < loX || o.x - reach > hiX || o.z + reach < loZ || o.z - reach > hiZ) continue;
     if (isFigure(o)) keepNearest(best, Blocker::Prop, i, obstacleHit(g, o, s));
-  }
+  });
   const std::vector<RidgeRock>& ridges = g.sector.terrain.ridges;
   for (std::size_t i = 0; i < ridges.size(); ++i)
     keepNearest(best, Blocker::Ridge, i, obstacleHit(ridges[i], s));

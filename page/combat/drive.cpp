@@ -6,6 +6,7 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "world/terrain.h"
 #include "world/worlds.h"
 
@@ -30,18 +31,21 @@ bool hitsRidge(const Game& g, double x, double z, double r) {
 // A body that already overlaps a prop may always move away from it, so a tank
 // pushed into a rock never gets stuck there.
 bool hitsProp(const Game& g, double x, double z, double r, const Mover& ignore) {
-  for (const Prop& q : g.sector.props) {
-    if (q.type == PropType::Target) continue;  // beacons stand in the open; drive through
-    const double reach = r + q.r;
+  const PropIndex& index = propIndex(g.sector);
+  bool hit = false;
+  forPropsInX(index, x - r - index.maxR, x + r + index.maxR, [&](uint32_t i, const PropBound& b) {
+    const double reach = r + b.r;
     // Farther than the reach along either axis is farther in all (and cheaper to see).
-    if (std::fabs(x - q.x) >= reach || std::fabs(z - q.z) >= reach) continue;
+    if (hit || std::fabs(x - b.x) >= reach || std::fabs(z - b.z) >= reach) return;
+    const Prop& q = g.sector.props[i];
+    if (q.type == PropType::Target) return;  // beacons stand in the open; drive through
     const double d = math::hypot(x - q.x, z - q.z);
-    if (d >= reach) continue;
+    if (d >= reach) return;
     const bool movingAway =
         ignore.kind != Mover::Kind::None && d > math::hypot(ignore.x - q.x, ignore.z - q.z);
-    if (!movingAway) return true;
-  }
-  return false;
+    hit = !movingAway;
+  });
+  return hit;
 }
 
 bool hitsVehicle(const Game& g, double x, double z, double r, const Mover& ignore) {

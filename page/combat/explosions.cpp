@@ -13,6 +13,7 @@
 #include "combat/vehicle_classes.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "game/random.h"
 #include "world/models.h"
 #include "world/placement.h"
@@ -316,7 +317,7 @@ void destroyFigure(Game& g, uint32_t propId) {
       std::find_if(props.begin(), props.end(), [propId](const Prop& q) { return q.id == propId; });
   if (it == props.end() || it->type == PropType::ImpactRim) return;
   const Prop o = *it;
-  props.erase(it);
+  removeProp(g.sector, propId);
   const MeshPtr mesh = o.type == PropType::Cube ? groundMeshes().cube : o.model;
   const double scale = o.type == PropType::Cover ? 1 : o.sz;
   if (mesh) {

@@ -14,6 +14,7 @@
 #include "combat/vehicle_classes.h"
 #include "combat/vehicles.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "world/terrain.h"
 #include "world/worlds.h"
 
@@ -117,7 +118,7 @@ void hitProp(Game& g, const Shot& s, uint32_t id) {
   if (s.owner) g.run.score += killPoints(*o);
   if (o->type == PropType::Turret) missileBurst(g, {s.x, s.y, s.z});
   const bool turret = o->type == PropType::Turret;
-  std::erase_if(g.sector.props, [id](const Prop& q) { return q.id == id; });
+  removeProp(g.sector, id);
   clearLockOn(g, propTarget(id));
   if (turret && s.owner) destroyTurret(g, id);
 }

@@ -10,6 +10,7 @@
 #include "combat/vehicle_classes.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "game/random.h"
 #include "world/placement.h"
 
@@ -96,7 +97,7 @@ void placeTargets(Game& g) {
     const GroundPoint at = spot(g, 22, 120);
     Prop t = newProp(g, PropType::Target, at.x, at.z, TARGET_RADIUS);
     t.hp = 1;
-    g.sector.props.push_back(std::move(t));
+    addProp(g.sector, std::move(t));
   }
 }
 

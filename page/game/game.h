@@ -100,7 +100,11 @@ struct Sector {
   bool built = false;  // false until the first sector of the page is built
   Player p;
   std::vector<Foe> foes;
+  // Changed only through game/props.h, which counts every change in
+  // propsVersion so the bounds the collision tests scan are rebuilt after it.
   std::vector<Prop> props;
+  uint64_t propsVersion = 0;
+  mutable PropIndex propIndex;
   std::vector<Shot> shots;
   std::vector<Missile> missiles;
   double nextMissileAlarm = 0;  // clock time of the next missile warning

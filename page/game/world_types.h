@@ -170,6 +170,20 @@ struct Prop {
   double beaconWarning = 0, beaconEnd = 0, beaconSpin = 0;
 };
 
+// Where a prop stands and how far it reaches: the compact copy of the sector's
+// props that the collision tests scan (game/props.h keeps it in step).
+struct PropBound {
+  double x = 0, z = 0, r = 0, sz = 1;
+};
+// The props' bounds in list order, and their indices in order of x, so a
+// test near a point or along a segment visits only the props in its x range.
+struct PropIndex {
+  uint64_t version = UINT64_MAX;  // the props' version it was built from
+  std::vector<PropBound> bounds;
+  std::vector<uint32_t> byX;
+  double maxR = 0, maxSz = 1;  // the largest of any prop, to widen an x range by
+};
+
 // A cover block that just opened near the player: the alert tone plays panned
 // toward it.
 struct CoverSignal {

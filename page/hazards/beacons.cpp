@@ -14,6 +14,7 @@
 #include "combat/shells.h"
 #include "game/audio_types.h"
 #include "game/game.h"
+#include "game/props.h"
 
 namespace game {
 
@@ -65,7 +66,7 @@ void armOne(Game& g) {
 void explode(Game& g, const Prop& beacon) {
   const Prop o = beacon;  // the beacon leaves the list below
   scheduleNext(g);
-  std::erase_if(g.sector.props, [&o](const Prop& q) { return q.id == o.id; });
+  removeProp(g.sector, o.id);
   clearLockOn(g, propTarget(o.id));
   g.sector.beacons.bursts.push_back({o.x, o.z, g.run.clock, g.run.clock + BEACON_BURST_SECONDS});
   const std::size_t before = g.sector.fx.size();

@@ -9,6 +9,7 @@
 #include "combat/shells.h"
 #include "game/audio_types.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "game/random.h"
 #include "hazards/debris.h"
 #include "world/models.h"
@@ -139,7 +140,7 @@ void addImpactCrater(Game& g, const Meteor& m) {
   const Crater c{m.x, m.z, r, m.a, RIM_SEGMENTS, true};
   g.sector.terrain.craters.push_back(c);
   for (int i = 0; i < RIM_SEGMENTS; ++i)
-    if (!rimGap(i)) g.sector.props.push_back(rimSegment(g, c, i));
+    if (!rimGap(i)) addProp(g.sector, rimSegment(g, c, i));
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "combat/shells.h"
 #include "frontend/commander_gate.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "hazards/portals.h"
 #include "shell/bench.h"
 #include "shell/campaign.h"
@@ -135,7 +136,7 @@ const Query QUERIES[] = {
        g.sector.foes.clear();
        g.sector.reserve = 0;
        g.sector.missiles.clear();
-       std::erase_if(g.sector.props, [](const Prop& o) {
+       removePropsIf(g.sector, [](const Prop& o) {
          return o.type == PropType::Turret || o.type == PropType::Target;
        });
        g.sector.lock = Lock{};

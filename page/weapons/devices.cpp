@@ -15,6 +15,7 @@
 #include "combat/shells.h"
 #include "game/audio_types.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "weapons/aim_candidates.h"
 #include "world/terrain.h"
 
@@ -45,7 +46,7 @@ void destroyProp(Game& g, uint32_t id) {
   boom(g, *o);
   g.run.score += killPoints(*o);
   const bool turret = o->type == PropType::Turret;
-  std::erase_if(g.sector.props, [id](const Prop& q) { return q.id == id; });
+  removeProp(g.sector, id);
   clearLockOn(g, propTarget(id));
   if (turret) destroyTurret(g, id);
 }

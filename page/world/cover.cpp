@@ -5,6 +5,7 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "game/random.h"
 #include "world/models.h"
 #include "world/placement.h"
@@ -64,7 +65,7 @@ void addCovers(Game& g) {
     c.phase = rand(g, 0, 28);
     c.onTime = rand(g, 12, 21);
     c.offTime = rand(g, 4, 7);
-    g.sector.props.push_back(std::move(c));
+    addProp(g.sector, std::move(c));
   }
 }
 

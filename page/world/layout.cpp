@@ -8,6 +8,7 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "game/random.h"
 #include "world/cover.h"
 #include "world/models.h"
@@ -123,7 +124,7 @@ void placeRocks(Game& g, const World& w) {
     o.sz = sz;
     o.a = a;
     o.model = rockMesh(g);
-    g.sector.props.push_back(std::move(o));
+    addProp(g.sector, std::move(o));
   }
 }
 
@@ -203,7 +204,7 @@ void placeTurrets(Game& g, const World& w) {
     t.a = rand(g, 0, TAU);
     t.ta = rand(g, 0, TAU);
     t.cool = rand(g, 8, 18);
-    g.sector.props.push_back(std::move(t));
+    addProp(g.sector, std::move(t));
   }
 }
 

@@ -7,9 +7,11 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "base/shapes.h"
+#include "combat/drive.h"
 #include "combat/vehicle_classes.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "world/cover.h"
 #include "world/models.h"
 #include "world/terrain.h"
@@ -164,7 +166,7 @@ TEST(Obstacles, AnOpenCoverLetsEverythingThrough) {
   cover.sz = 5;  // covers collide at their own size whatever sz says
   cover.onTime = 10;
   cover.offTime = 10;
-  g.sector.props = {cover};
+  setProps(g.sector, {cover});
   const Vec3 a{0, 1.6, -20}, b{0, 1.6, 20};
   const Seg s{a.x, a.y, a.z, b.x, b.y, b.z};
 
@@ -198,8 +200,8 @@ TEST(Obstacles, NearestFirstAndTiesKeepTheFirstFound) {
   };
   for (const Row& row : rows) {
     Game g;
-    g.sector.props = {beacon};  // not a figure: never an obstacle
-    if (row.withBlock) g.sector.props.push_back(block);
+    setProps(g.sector, {beacon});  // not a figure: never an obstacle
+    if (row.withBlock) addProp(g.sector, block);
     if (row.withRidge) g.sector.terrain.ridges = {ridge};
     if (row.withFeature) g.sector.terrain.features = {feature};
     const Blocking hit = firstObstacle(g, fromInside);
@@ -212,7 +214,7 @@ TEST(Obstacles, NearestFirstAndTiesKeepTheFirstFound) {
 
   // A nearer hit wins whatever its kind.
   Game g;
-  g.sector.props = {prop(PropType::Cube, 0, 5), prop(PropType::Cube, 0, 2)};
+  setProps(g.sector, {prop(PropType::Cube, 0, 5), prop(PropType::Cube, 0, 2)});
   g.sector.terrain.ridges = {RidgeRock{0, -5, 0, 1, groundMeshes().cube}};
   g.sector.terrain.features = {Feature{0, 8, FeatureKind::Spire, 1, 0, {}}};
   const Blocking hit = firstObstacle(g, alongZ(0, 1));
@@ -221,6 +223,46 @@ TEST(Obstacles, NearestFirstAndTiesKeepTheFirstFound) {
   g.sector.terrain.ridges.clear();
   EXPECT_EQ(firstObstacle(g, alongZ(0, 1)).kind, Blocker::Prop);
   EXPECT_EQ(firstObstacle(g, alongZ(0, 1)).index, 1u);
+}
+
+// The scans read compact copies of the props' positions: every change made
+// through game/props.h reaches them, even one that keeps the count.
+TEST(Obstacles, TheScanSeesEveryPropAddedOrRemoved) {
+  Game g;
+  addProp(g.sector, prop(PropType::Cube, 40, 0));  // off the line
+  EXPECT_EQ(firstObstacle(g, alongZ(0, 1)).kind, Blocker::None);
+  Prop inTheWay = prop(PropType::Cube, 0, 2);
+  inTheWay.id = 7;
+  removePropsIf(g.sector, [](const Prop&) { return true; });
+  addProp(g.sector, inTheWay);  // as many props as before, in another place
+  EXPECT_EQ(firstObstacle(g, alongZ(0, 1)).kind, Blocker::Prop);
+  removeProp(g.sector, 7);
+  EXPECT_EQ(firstObstacle(g, alongZ(0, 1)).kind, Blocker::None);
+}
+
+TEST(Obstacles, PropsFoundInAnyOrderKeepTheListsFirst) {
+  // The segment starts inside both blocks; the one listed first lies farther
+  // along x, so the scan meets it second and must still keep it.
+  Game g;
+  setProps(g.sector, {prop(PropType::Cube, .5, 0), prop(PropType::Cube, 0, 0)});
+  const Blocking hit = firstObstacle(g, {0, 1, 0, 0, 1, 20});
+  EXPECT_EQ(hit.kind, Blocker::Prop);
+  EXPECT_EQ(hit.index, 0u);
+  EXPECT_EQ(hit.t, 0);
+}
+
+TEST(Obstacles, AWideOrFarPropIsFoundFromAnyPartOfItsRange) {
+  // A big rock whose centre lies far outside the segment's x range still blocks,
+  // among many small props strung along x that do not.
+  Game g;
+  for (int i = 0; i < 40; ++i) addProp(g.sector, prop(PropType::Cube, -200 + 10 * i, 60));
+  Prop rock = prop(PropType::Rock, 30, 0, makeBox(64, 2, 64));  // x -2..62, z -32..32
+  rock.r = 46;
+  addProp(g.sector, rock);
+  const Seg s{0, 1, -5, 0, 1, 5};
+  EXPECT_EQ(firstObstacle(g, s).kind, Blocker::Prop);
+  EXPECT_TRUE(blocked(g, 2, 0, 1, Mover{}));
+  EXPECT_FALSE(blocked(g, 2, 40, 1, Mover{}));
 }
 
 TEST(FirstFigure, TheTerrainOnlyWhenStrictlyFirst) {
@@ -241,7 +283,7 @@ TEST(FirstFigure, TheTerrainOnlyWhenStrictlyFirst) {
   for (const Row& row : rows) {
     Game g;
     g.sector.terrain.hills = {{0, 0, 10, 5}};
-    if (row.blockX) g.sector.props = {prop(PropType::Cube, *row.blockX, 0)};
+    if (row.blockX) setProps(g.sector, {prop(PropType::Cube, *row.blockX, 0)});
     const Seg& s = row.s;
     const Blocking hit = firstFigure(g, s);
     EXPECT_EQ(hit.kind, row.kind) << row.blockX.value_or(-1);
@@ -263,9 +305,9 @@ TEST(ClearSight, HillsAndBlocksBetweenSightPoints) {
   f.x = 20;
   EXPECT_EQ(sightPoint(p).y, .3 + 1.6);
   EXPECT_TRUE(clearSight(g, sightPoint(p), sightPoint(g, f)));
-  g.sector.props = {prop(PropType::Cube, 0, 0)};
+  setProps(g.sector, {prop(PropType::Cube, 0, 0)});
   EXPECT_FALSE(clearSight(g, sightPoint(p), sightPoint(g, f)));
-  g.sector.props.clear();
+  setProps(g.sector, {});
   g.sector.terrain.hills = {{0, 0, 10, 5}};
   EXPECT_FALSE(clearSight(g, sightPoint(p), sightPoint(g, f)));
   // Standing on a hill of its own, the vehicle looks over the one between.

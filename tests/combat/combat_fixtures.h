@@ -8,6 +8,7 @@
 #include "combat/vehicle_classes.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "world/models.h"
 #include "world/worlds.h"
 
@@ -38,7 +39,7 @@ inline Foe& addFoe(Game& g, VehicleKind cls, double x, double z, double a = 0) {
 }
 
 inline Prop& addProp(Game& g, PropType type, double x, double z, double r) {
-  g.sector.props.push_back(newProp(g, type, x, z, r));
+  addProp(g.sector, newProp(g, type, x, z, r));
   return g.sector.props.back();
 }
 

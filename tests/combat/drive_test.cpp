@@ -8,6 +8,7 @@
 
 #include "base/numeric.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "world/terrain.h"
 #include "world/worlds.h"
 
@@ -48,7 +49,7 @@ TEST(Blocked, FieldWallAndRidgeRocks) {
 
 TEST(Blocked, PropsStopUnlessMovingOutOfAnOverlap) {
   Game g;
-  g.sector.props = {prop(PropType::Rock, 0, 10, 3)};
+  setProps(g.sector, {prop(PropType::Rock, 0, 10, 3)});
   Mover inside = playerMover(g);
   inside.x = 0;
   inside.z = 7;                                   // already overlapping the rock (3 < 1.6 + 3)
@@ -61,7 +62,7 @@ TEST(Blocked, PropsStopUnlessMovingOutOfAnOverlap) {
 
 TEST(Blocked, TargetBeaconsNeverBlock) {
   Game g;
-  g.sector.props = {prop(PropType::Target, 0, 10, 1.5)};
+  setProps(g.sector, {prop(PropType::Target, 0, 10, 1.5)});
   EXPECT_FALSE(blocked(g, 0, 10, 1.6, Mover{}));
   g.sector.props[0].type = PropType::Turret;
   EXPECT_TRUE(blocked(g, 0, 10, 1.6, Mover{}));
@@ -81,7 +82,7 @@ TEST(Blocked, VehiclesAndThePlayerBlockOthersButNotThemselves) {
 
 TEST(Move, SlidesAlongObstaclesAndStopsHeadOn) {
   Game g;
-  g.sector.props = {prop(PropType::Rock, 0, 5, 3)};  // straight ahead of the tank
+  setProps(g.sector, {prop(PropType::Rock, 0, 5, 3)});  // straight ahead of the tank
   // Head on: neither part of the step is free.
   g.sector.p.z = 0.4;
   EXPECT_EQ(move(g, g.sector.p, 0, .1, 1.6), 0);
@@ -252,7 +253,7 @@ TEST(Drive, TheFieldWallStopsHeadOnAndLetsADiagonalSlide) {
 
 TEST(Drive, ARockCanBeLeftButNotEntered) {
   Game g = flatGround();
-  g.sector.props = {prop(PropType::Rock, 0, 4, 3)};  // overlaps the tank at the start
+  setProps(g.sector, {prop(PropType::Rock, 0, 4, 3)});  // overlaps the tank at the start
   hold(g, {HeldKey::W});
   drive(g, .5);
   EXPECT_EQ(g.sector.p.z, 0);

@@ -9,6 +9,7 @@
 #include "combat/destruction.h"
 #include "combat_fixtures.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "shell/loop.h"
 #include "shell/sector.h"
 
@@ -189,7 +190,7 @@ TEST(SectorFlow, BeaconsAndTurretsKeepASectorOpen) {
   for (const PropType type : {PropType::Target, PropType::Turret}) {
     Game g = clearedSector(3, false, 50);
     EXPECT_TRUE(sectorClear(g));
-    g.sector.props.push_back(newProp(g, type, 100, 100, 2));
+    addProp(g.sector, newProp(g, type, 100, 100, 2));
     EXPECT_FALSE(sectorClear(g));
   }
   Game g = clearedSector(3, false, 50);

@@ -8,6 +8,7 @@
 
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "shell/layout_digest.h"
 #include "shell/sector.h"
 #include "world/cover.h"
@@ -124,7 +125,7 @@ TEST(Reinforcements, RetryASecondLaterWhenNoPlaceIsFree) {
   Prop wall;
   wall.type = PropType::Rock;
   wall.r = 1000;  // covers every arrival point
-  g.sector.props.push_back(wall);
+  addProp(g.sector, wall);
   g.run.clock = g.sector.nextReinforcement;
   const int reserve = g.sector.reserve;
   updateReinforcements(g);

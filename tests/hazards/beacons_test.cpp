@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
+#include "game/props.h"
 #include "hazard_fixtures.h"
 
 namespace game {
@@ -85,7 +86,7 @@ TEST(Beacons, NoHazardInTheDemoNorWithoutBeacons) {
   tick(g, 60);
   EXPECT_FALSE(g.sector.props[0].armed);
   g.page.mode = Mode::Play;
-  g.sector.props.clear();
+  setProps(g.sector, {});
   tick(g);
   EXPECT_TRUE(std::isinf(g.sector.beacons.next));
 }

@@ -16,8 +16,8 @@
 #include "ranking/ranking.h"
 #include "ranking/records.h"
 #include "shell/events.h"
-#include "shell/sequences.h"
 #include "shell/loop.h"
+#include "shell/sequences.h"
 
 namespace game {
 namespace {

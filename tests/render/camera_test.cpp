@@ -12,8 +12,8 @@
 #include "render/shots.h"
 #include "render/terrain_grid.h"
 #include "render/text.h"
-#include "world/view.h"
 #include "world/models.h"
+#include "world/view.h"
 
 namespace game {
 namespace {

@@ -13,6 +13,7 @@
 #include "draw_list_reader.h"
 #include "fake_host.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "world/models.h"
 #include "world/worlds.h"
 
@@ -52,8 +53,8 @@ TEST_F(FrameTest, ObjectsAreDrawnFarToNearAndEqualDepthsKeepRidgePropFoeOrder) {
   Game g;
   // Listed nearest first so that only the sort can put the far rim first.
   g.sector.foes.push_back(patrolAt(10, 50));
-  g.sector.props.push_back(propAt(PropType::Rock, 0, 50));
-  g.sector.props.push_back(propAt(PropType::ImpactRim, 0, 80));
+  addProp(g.sector, propAt(PropType::Rock, 0, 50));
+  addProp(g.sector, propAt(PropType::ImpactRim, 0, 80));
   g.sector.terrain.ridges.push_back({-10, 50, 0, 1, makeBox(2, 2, 2)});
   renderCombat(g);
   const long rim = firstStroke(g, "#80c58c"), ridge = firstStroke(g, "#246638");

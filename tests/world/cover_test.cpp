@@ -6,6 +6,7 @@
 
 #include "base/numeric.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "shell/layout_digest.h"
 #include "shell/sector.h"
 #include "world/layout.h"
@@ -84,7 +85,7 @@ TEST(CoverSignals, AnnounceTheNearestNewlyOpenCoverOncePerSpacing) {
   Game g;
   g.page.mode = Mode::Play;
   g.run.clock = 18;  // phase 0 covers are open
-  g.sector.props = {cover(30, 0), cover(10, 0), cover(0, 80), cover(-20, 0, 10)};
+  setProps(g.sector, {cover(30, 0), cover(10, 0), cover(0, 80), cover(-20, 0, 10)});
   std::optional<CoverSignal> s = updateCoverSignals(g);
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->id, g.sector.props[1].id);
@@ -115,7 +116,7 @@ TEST(CoverSignals, OnlyInPlay) {
   Game g;
   g.page.mode = Mode::Demo;
   g.run.clock = 18;
-  g.sector.props = {cover(10, 0)};
+  setProps(g.sector, {cover(10, 0)});
   EXPECT_FALSE(updateCoverSignals(g).has_value());
   EXPECT_TRUE(g.sector.props[0].openNear);
 }

@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "combat/vehicle_classes.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "game/random.h"
 #include "shell/layout_digest.h"
 #include "shell/sector.h"
@@ -299,7 +300,7 @@ TEST(MakeWorld, StartHillSitsAheadWhenTheWayIsClear) {
   rock.x = -9;
   rock.z = 27;
   rock.r = 2;
-  g.sector.props = {rock};
+  setProps(g.sector, {rock});
   makeTerrainHills(g);  // blocked ahead: the first swing is to the right
   ASSERT_FALSE(g.sector.terrain.hills.empty());
   EXPECT_NEAR(g.sector.terrain.hills[0].x, 28 * std::sin(.34), 1e-12);

@@ -7,6 +7,7 @@
 
 #include "base/numeric.h"
 #include "game/game.h"
+#include "game/props.h"
 #include "game/random.h"
 #include "shell/layout_digest.h"
 #include "shell/sector.h"
@@ -60,7 +61,7 @@ TEST(Spot, FindsAFreePlaceWithinTheRing) {
   rock.x = 40;
   rock.z = 0;
   rock.r = 6;
-  g.sector.props = {rock};
+  setProps(g.sector, {rock});
   Foe foe;
   foe.x = 0;
   foe.z = 10;
@@ -80,7 +81,7 @@ TEST(Spot, StillReturnsAPlaceAfterAHundredFailures) {
   g.page.generationRng = seeded(3);
   Prop everywhere;
   everywhere.r = 1000;  // nothing on the field is free
-  g.sector.props = {everywhere};
+  setProps(g.sector, {everywhere});
   const GroundPoint s = spot(g, 10, 20);
   Mulberry32 stream = seeded(3);
   for (int i = 0; i < 200; ++i) stream.next();  // the hundred rejected angle and distance pairs
