@@ -4,6 +4,8 @@
 // merged into one inline script. Writes build/game.html.
 //
 // Usage (from the repository root): node tools/bundle-page.mjs [--core path/to/core.js] [--out path]
+// The core's module (core.wasm beside core.js) rides along as base64 text in
+// the script, ahead of the core, for the host to compile at once.
 // The voice clips (page/audio/voices/*.wav) ride along as base64 lines in the
 // plain-text element marked data-bundle="voice-clips", last in the page.
 // Fails loudly when a referenced file is missing, when anything external would
@@ -319,6 +321,21 @@ function settingsScript(rankApi) {
     `  ns.settings = Object.freeze(${settings});\n})(window);\n`;
 }
 
+// --- the core's WebAssembly ------------------------------------------------------
+
+// The core's module (core.wasm beside core.js) as base64 text for the host to
+// compile at once (page/host/wasm.js), ahead of the core's own script.
+export function coreWasmScript(coreJsFile) {
+  const wasmFile = coreJsFile.replace(/\.js$/, '.wasm');
+  if (!fs.existsSync(wasmFile)) throw new BundleError(`core module not found: ${path.relative(ROOT, wasmFile)}`);
+  const bytes = fs.readFileSync(wasmFile);
+  if (bytes.length < 8 || bytes.readUInt32LE(0) !== 0x6d736100) {
+    throw new BundleError(`${path.relative(ROOT, wasmFile)} is not a WebAssembly module`);
+  }
+  return `(function (root) {\n  'use strict';\n  const ns = root.gameHost || (root.gameHost = {});\n` +
+    `  ns.coreWasmBase64 = '${bytes.toString('base64')}';\n})(window);\n;\n`;
+}
+
 // --- external references ---------------------------------------------------------
 
 const isData = (url) => /^\s*data:/i.test(url);
@@ -391,6 +408,8 @@ export function bundle({ coreOverride, rankApi = '' } = {}) {
     let text;
     if (file === SETTINGS_SCRIPT) {
       text = settingsScript(checkRankApi(rankApi));
+    } else if (path.basename(file) === 'core.js') {
+      text = coreWasmScript(file) + readOrFail(file, 'script');
     } else {
       text = readOrFail(file, 'script');
     }

@@ -24,8 +24,8 @@
   }
 
   // Milliseconds from navigation start (the page's time origin) to the host
-  // starting, the core ready and the end of the first frame.
-  const startup = { hostMs: root.performance.now(), coreReadyMs: null, firstFrameMs: null };
+  // starting, the core ready, and the start and end of the first frame.
+  const startup = { hostMs: root.performance.now(), coreReadyMs: null, firstFrameStartMs: null, firstFrameMs: null };
 
   function run(core, canvasAdapter) {
     startup.coreReadyMs = root.performance.now();
@@ -63,13 +63,16 @@
       core._game_frame(t);
       const ended = now();
       frameTimer.add(ended - began, core._game_step_ms(), canvasAdapter.takeReplayMs(), began);
+      startup.firstFrameStartMs ??= began;
       startup.firstFrameMs ??= ended;
     }, (message, err) => (err === undefined ? console.warn(message) : console.error(`${message}:`, err)));
     loop.start();
   }
 
+  const failed = (err) => console.error('The game core failed to start:', err);
   const canvasAdapter = ns.canvas.createCanvasAdapter(doc);
-  root.createCore({ host: createHost(canvasAdapter) }).then((core) => run(core, canvasAdapter), (err) => {
-    console.error('The game core failed to start:', err);
-  });
+  root.createCore({
+    host: createHost(canvasAdapter),
+    instantiateWasm: ns.wasm.inlineInstantiator(ns.coreWasmBase64, failed),
+  }).then((core) => run(core, canvasAdapter), failed);
 })(window);

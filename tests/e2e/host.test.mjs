@@ -2,17 +2,20 @@
 // event details, and the bundler's own safety checks.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import vm from 'node:vm';
 import { describe, test } from 'node:test';
 
-import { checkDrawOps, checkHostCalls, findExternalReferences, readHostScripts } from '../../tools/bundle-page.mjs';
+import {
+  checkDrawOps, checkHostCalls, coreWasmScript, findExternalReferences, readHostScripts,
+} from '../../tools/bundle-page.mjs';
 import { ROOT } from './server.mjs';
 
 const read = (rel) => fs.readFileSync(path.join(ROOT, rel), 'utf8');
 
 function loadHostScript(rel) {
-  const sandbox = { TextDecoder };
+  const sandbox = { TextDecoder, WebAssembly, atob };
   sandbox.globalThis = sandbox;
   vm.runInNewContext(read(rel), sandbox, { filename: rel });
   return sandbox.gameHost;
@@ -23,6 +26,16 @@ const { dom } = loadHostScript('page/host/dom.js');
 const { storage } = loadHostScript('page/host/storage.js');
 const { platform } = loadHostScript('page/host/platform.js');
 const { loop } = loadHostScript('page/host/loop.js');
+const { wasm } = loadHostScript('page/host/wasm.js');
+
+// A module whose one function, "answer", returns 42.
+const ANSWER_MODULE = Uint8Array.from([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7f,
+  0x03, 0x02, 0x01, 0x00,
+  0x07, 0x0a, 0x01, 0x06, ...Buffer.from('answer'), 0x00, 0x00,
+  0x0a, 0x06, 0x01, 0x04, 0x00, 0x41, 0x2a, 0x0b,
+]);
 
 // Builds a word list from [name, ...args] commands and a string table.
 function drawList(commands, strings) {
@@ -381,5 +394,42 @@ describe('bundle safety', () => {
     for (const [html, problems] of cases) {
       assert.equal(findExternalReferences(html).length, problems, html);
     }
+  });
+  test('the core module rides in the script as base64 of the very bytes, and only a module does', () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'core-wasm-'));
+    const core = path.join(dir, 'core.js');
+    assert.throws(() => coreWasmScript(core), /core module not found/);
+    fs.writeFileSync(path.join(dir, 'core.wasm'), 'not a module');
+    assert.throws(() => coreWasmScript(core), /is not a WebAssembly module/);
+    fs.writeFileSync(path.join(dir, 'core.wasm'), ANSWER_MODULE);
+    const sandbox = { window: {} };
+    vm.runInNewContext(coreWasmScript(core), sandbox);
+    assert.deepEqual(Buffer.from(sandbox.window.gameHost.coreWasmBase64, 'base64'), Buffer.from(ANSWER_MODULE));
+    fs.rmSync(dir, { recursive: true });
+  });
+});
+
+describe('core module start', () => {
+  test('the inline module is running before the hook returns; without one the core loads its own', () => {
+    assert.equal(wasm.inlineInstantiator(undefined, () => {}), undefined);
+    assert.equal(wasm.inlineInstantiator('', () => {}), undefined);
+    const received = [];
+    const hook = wasm.inlineInstantiator(Buffer.from(ANSWER_MODULE).toString('base64'), assert.fail);
+    const exports = hook({}, (instance, module) => received.push({ instance, module }));
+    assert.equal(received.length, 1);
+    assert.equal(received[0].instance.exports.answer(), 42);
+    assert.equal(exports, received[0].instance.exports);
+  });
+
+  test('a module that does not compile is reported, not thrown, and never received', async () => {
+    const broken = Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x02, 0x00, 0x00, 0x00]).toString('base64');
+    const failures = [];
+    const received = [];
+    const hook = wasm.inlineInstantiator(broken, (err) => failures.push(err));
+    assert.deepEqual(Object.keys(hook({}, () => received.push(1))), []);  // nothing to export yet
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.equal(failures.length, 1);
+    assert.ok(failures[0] instanceof WebAssembly.CompileError);
+    assert.equal(received.length, 0);
   });
 });
