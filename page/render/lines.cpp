@@ -11,6 +11,23 @@
 
 namespace game {
 
+namespace {
+// How far past the canvas's edge a stroke may start and still show: the impact
+// shake shifts the view by up to 18 pixels, and a stroke reaches half its width
+// beyond its line.
+constexpr double OFF_VIEW_MARGIN = 20;
+
+// A segment wholly beyond one edge of the canvas never shows: leaving it out
+// spares the canvas a path that it would only clip away (a crater field all
+// around the tank is mostly out of view).
+bool beyondOneEdge(const Game& g, ScreenPoint a, ScreenPoint b, double width) {
+  const double m = OFF_VIEW_MARGIN + width;
+  const double right = g.page.W + m, bottom = g.page.H + m;
+  return (a.x < -m && b.x < -m) || (a.x > right && b.x > right) || (a.y < -m && b.y < -m) ||
+         (a.y > bottom && b.y > bottom);
+}
+}  // namespace
+
 void cameraSegment(Game& g, Vec3 a, Vec3 b, Color color, double width) {
   if (a.z < NEAR_PLANE && b.z < NEAR_PLANE) return;
   if (a.z > RANGE && b.z > RANGE) return;
@@ -21,6 +38,7 @@ void cameraSegment(Game& g, Vec3 a, Vec3 b, Color color, double width) {
   if (a.z < NEAR_PLANE) toNear(a, b);
   if (b.z < NEAR_PLANE) toNear(b, a);
   const ScreenPoint from = project(g, a), to = project(g, b);
+  if (beyondOneEdge(g, from, to, width)) return;
   g.frame.combat.segment(from.x, from.y, to.x, to.y, color, width);
 }
 

@@ -43,7 +43,8 @@ void mesh(Game& g, const Mesh& m, const Foe& o, double s = 1, Color color = MESH
 // Ground objects are drawn from height 0 even on a hill.
 void mesh(Game& g, const Mesh& m, const Prop& o, double s = 1, Color color = MESH_INK);
 
-// The clipping rule on two camera-space ends, then the batched stroke.
+// The clipping rule on two camera-space ends, then the batched stroke; nothing
+// when both ends fall beyond the same edge of the canvas.
 void cameraSegment(Game& g, Vec3 a, Vec3 b, Color color, double width);
 
 }  // namespace game

@@ -61,6 +61,37 @@ TEST(Line3, ClipsAtTheNearPlaneAndDropsWhatLiesWhollyBeyondRange) {
   }
 }
 
+TEST(CameraSegment, LeavesOutWhatLiesWhollyBeyondOneEdgeOfTheCanvas) {
+  // Camera-space ends that project to these pixels at depth 10, on a canvas
+  // of 800 x 420.
+  Game g;
+  const auto at = [&](double sx, double sy) {
+    const double depth = 10, f = focal(g);
+    return Vec3{(sx - g.page.W / 2) * depth / f, (g.page.H * HORIZON_ROW - sy) * depth / f, depth};
+  };
+  struct Case {
+    const char* what;
+    ScreenPoint a, b;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"both left", {-300, 100}, {-40, 200}, false},
+      {"both right", {900, 100}, {1200, 300}, false},
+      {"both above", {100, -50}, {500, -80}, false},
+      {"both below", {100, 500}, {500, 460}, false},
+      {"across the canvas", {-300, 100}, {1200, 100}, true},
+      {"from beyond one edge to beyond another", {-300, 200}, {400, -300}, true},
+      {"one end in view", {-300, 100}, {10, 100}, true},
+      {"just past the edge, where the shake can bring it in", {-15, 100}, {-5, 300}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.frame.combat.clear();
+    cameraSegment(g, at(c.a.x, c.a.y), at(c.b.x, c.b.y), hex(0x112233), 1);
+    EXPECT_EQ(flushedSegments(g).size(), c.drawn ? 1u : 0u);
+  }
+}
+
 TEST(Line3, BatchesOneStyleIntoOnePathAndStrokesOnEachStyleChange) {
   Game g;
   line3(g, {0, 0, 10}, {1, 0, 10}, hex(0x112233), 1);
@@ -198,32 +229,33 @@ TEST(DrawShot, ShotsBehindOrFarOffScreenBuildNothing) {
 }
 
 // With the player at the origin facing +z, the 23 lines along z cross the eye
-// plane and are clipped, the 11 lines along x in front (z = 10..110) are drawn,
-// and the 12 at z <= 0 lie wholly behind the eye.
+// plane and are clipped, and of those the outer two on each side (x = ±100,
+// ±110) stay wholly beyond the canvas's side; the 11 lines along x in front
+// (z = 10..110) are drawn, and the 12 at z <= 0 lie wholly behind the eye.
 TEST(TerrainGrid, FlatGroundIsOneSegmentPerVisibleLineInAFewStrokes) {
   Game g;
   drawTerrainGrid(g, 0, 0, 110, 10, hex(0x123c22));
   const auto segments = flushedSegments(g);
-  EXPECT_EQ(segments.size(), 34u);
+  EXPECT_EQ(segments.size(), 30u);
   EXPECT_LT(g.frame.combat.countOf(DrawOp::Stroke), 60u);
   for (const Segment& s : segments) EXPECT_EQ(s.colour, "#123c22");
 }
 
 TEST(TerrainGrid, HillsAddRaisedSegmentsAndFineLines) {
   Game g;
-  g.sector.terrain.hills.push_back({30, 40, 10, 2});
+  g.sector.terrain.hills.push_back({10, 40, 10, 2});
   drawTerrainGrid(g, 0, 0, 110, 10, hex(0x123c22));
   const auto segments = flushedSegments(g);
   const auto count = [&](const char* colour) {
     return std::count_if(segments.begin(), segments.end(),
                          [&](const Segment& s) { return s.colour == colour; });
   };
-  // Main lines x = 30 and z = 40 pass over the hill in 2.5 m samples.
+  // Main lines x = 10 and z = 40 pass over the hill in 2.5 m samples.
   EXPECT_GE(count("#28613a"), 14);
-  // Fine lines x = 25, 35 and z = 35, 45 show only where the ground is raised.
+  // Fine lines x = 5, 15 and z = 35, 45 show only where the ground is raised.
   EXPECT_GE(count("#245535"), 8);
   // The flat parts of the crossed lines still merge: flat runs before and after.
-  EXPECT_GT(count("#123c22"), 34);
+  EXPECT_GT(count("#123c22"), 30);
 }
 
 TEST(Mesh, VehiclesStandOnTheTerrainWhileGroundObjectsStayAtZero) {

@@ -1,7 +1,7 @@
-// The page's whole frame (the simulation step and every canvas's draw list, as
-// game::frame runs them) on the campaign's heaviest sector, with and without a
-// long sector's crater field and every enemy at once: the native side of the
-// page's measured runs.
+// The page's start-up with its first frame, and the page's whole frame (the
+// simulation step and every canvas's draw list, as game::frame runs them) on
+// the campaign's heaviest sector, with and without a long sector's crater
+// field and every enemy at once: the native side of the page's measured runs.
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
@@ -40,5 +40,18 @@ void BM_PageFrameOnHeaviestSector(benchmark::State& state) {
 }
 // Arguments: meteor strikes, and whether every enemy comes in at once.
 BENCHMARK(BM_PageFrameOnHeaviestSector)->Args({0, 0})->Args({30, 0})->Args({30, 1});
+
+// The page's start: the core's start-up and the attract mode's first frame, on
+// a fresh game each time. In the page the same work also compiles the code it
+// runs for the first time; this is the rest of it.
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    game::Game g;
+    game::startUp(g, 1);
+    game::frame(g, 1000.0 / 60);
+    benchmark::DoNotOptimize(g.page.mode);
+  }
+}
+BENCHMARK(BM_StartUpToFirstFrame);
 
 }  // namespace
