@@ -3,12 +3,30 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/math.h"
+#include "combat/aim.h"
 #include "combat/explosions.h"
 #include "combat/messages.h"
 #include "combat/shells.h"
 #include "game/game.h"
 
 namespace game {
+
+Missile launchedMissile(Game& g, const Attacker& source, double ahead, double y, double speed) {
+  Missile m;
+  m.id = g.page.nextId++;
+  m.launcher = source.id;
+  m.source = source;
+  m.dx = math::sin(source.a);
+  m.dy = 0;
+  m.dz = math::cos(source.a);
+  m.x = source.x + m.dx * ahead;
+  m.z = source.z + m.dz * ahead;
+  m.y = y;
+  m.spd = speed;
+  m.decoy = activeDecoy(g);
+  return m;
+}
 
 void removeMissile(Game& g, uint32_t id, bool intercept) {
   std::vector<Missile>& list = g.sector.missiles;

@@ -1,12 +1,18 @@
-// Guided missiles as targets: their removal with a burst (credited when the
-// player intercepted them) and what a destroyed turret takes with it.
+// Guided missiles: their launch, and as targets their removal with a burst
+// (credited when the player intercepted them) and what a destroyed turret takes
+// with it.
 #pragma once
 
 #include <cstdint>
 
+#include "game/game.h"
+
 namespace game {
 
-struct Game;
+// A missile leaving its launcher (source, which gives its place and heading)
+// `ahead` metres in front of it at height y, flying at speed; a decoy in play
+// draws it from the start. The caller sets what differs from the defaults.
+Missile launchedMissile(Game& g, const Attacker& source, double ahead, double y, double speed);
 
 inline constexpr double INTERCEPT_POINTS = 250;
 

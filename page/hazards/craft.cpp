@@ -154,20 +154,11 @@ bool stepRaider(Game& g, Raider& o, double dt) {
 }  // namespace
 
 void launchRaiderMissile(Game& g, Raider& o) {
-  Missile m;
-  m.id = g.page.nextId++;
-  m.launcher = o.id;
-  m.source = {AttackerKind::Raider, o.id, VehicleKind::Normal, o.x, o.z, o.a};
-  m.x = o.x + math::sin(o.a) * MISSILE_AHEAD;
-  m.z = o.z + math::cos(o.a) * MISSILE_AHEAD;
-  m.y = o.y - RAIDER_HEIGHT + MISSILE_HEIGHT;
-  m.dx = math::sin(o.a);
-  m.dy = 0;
-  m.dz = math::cos(o.a);
+  const Attacker from{AttackerKind::Raider, o.id, VehicleKind::Normal, o.x, o.z, o.a};
+  Missile m = launchedMissile(g, from, MISSILE_AHEAD, o.y - RAIDER_HEIGHT + MISSILE_HEIGHT,
+                              TURRET_SPEED + MISSILE_EXTRA_SPEED);
   m.r = MISSILE_RADIUS;
   m.ttl = MISSILE_LIFE;
-  m.spd = TURRET_SPEED + MISSILE_EXTRA_SPEED;
-  m.decoy = activeDecoy(g);
   g.sector.missiles.push_back(m);
 }
 

@@ -40,19 +40,8 @@ bool ownMissileInAir(const Game& g, uint32_t turret) {
 }
 
 void launch(Game& g, Prop& t) {
-  Missile m;
-  m.id = g.page.nextId++;
-  m.launcher = t.id;
-  m.source = {AttackerKind::Turret, t.id, VehicleKind::Normal, t.x, t.z, t.ta};
-  m.x = t.x + math::sin(t.ta) * LAUNCH_AHEAD;
-  m.z = t.z + math::cos(t.ta) * LAUNCH_AHEAD;
-  m.y = LAUNCH_HEIGHT;
-  m.dx = math::sin(t.ta);
-  m.dy = 0;
-  m.dz = math::cos(t.ta);
-  m.spd = TURRET_SPEED;
-  m.decoy = activeDecoy(g);
-  g.sector.missiles.push_back(m);
+  const Attacker from{AttackerKind::Turret, t.id, VehicleKind::Normal, t.x, t.z, t.ta};
+  g.sector.missiles.push_back(launchedMissile(g, from, LAUNCH_AHEAD, LAUNCH_HEIGHT, TURRET_SPEED));
   soundEffect(g, SoundKind::Rocket, t.x, t.z);
   notifyDefense(g, "WARNING! INCOMING MISSILE");
 }
