@@ -101,7 +101,7 @@ struct Sector {
   Player p;
   std::vector<Foe> foes;
   // Changed only through game/props.h, which counts every change in
-  // propsVersion so the bounds the collision tests scan are rebuilt after it.
+  // propsVersion so the index the collision tests search is rebuilt after it.
   std::vector<Prop> props;
   uint64_t propsVersion = 0;
   mutable PropIndex propIndex;
