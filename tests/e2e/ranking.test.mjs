@@ -165,10 +165,12 @@ describe('with a misbehaving server', () => {
   let standIn;
   let mode = 'hang';
   let seen = 0;
+  let arrivedAt = 0;  // real time of the last request; the page's installed clock runs at real speed
   const held = [];
   before(async () => {
     standIn = http.createServer((req, res) => {
       seen += 1;
+      arrivedAt = Date.now();
       const headers = { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': `http://${HOST}:${PORT}` };
       if (mode === 'hang') {
         held.push(res);
@@ -201,9 +203,12 @@ describe('with a misbehaving server', () => {
       try {
         await page.waitForFunction(() => window.gameProbe.state().syncBusy);
         assert.equal(seen, 1);
-        await page.clock.fastForward(39000);
+        // The page's time since the request went out is the real time since it
+        // arrived plus the jump: stop 3 s short of the limit whatever the page
+        // took to get here, then jump past it.
+        await page.clock.fastForward(Math.max(0, 37000 - (Date.now() - arrivedAt)));
         assert.equal((await state(page)).syncBusy, true, 'still waiting before the limit');
-        await page.clock.fastForward(1500);
+        await page.clock.fastForward(4000);
         await untilState(page, () => {
           const s = window.gameProbe.state();
           return !s.syncBusy && s.rankState === 'OFFLINE';
