@@ -21,18 +21,43 @@
   const ALIGNS = ['left', 'center', 'right'];
   const rule = (v) => (v ? 'evenodd' : 'nonzero');
 
+  // The context parses a colour or font on every assignment, even of the value it
+  // already holds, and a frame's batches repeat a few colours hundreds of times.
+  // The replay remembers what it last set and skips a repeat; a restore brings
+  // back values it cannot see, so it forgets them.
+  function forgetStyles(r) {
+    r.strokeCss = undefined;
+    r.fillCss = undefined;
+    r.lineWidth = undefined;
+    r.font = undefined;
+  }
+
   // Each handler reads its arguments at w[i..] and returns how many words it used.
   // r is the replay record: the context, the string table, this frame's gradients.
   const HANDLERS = {
     SetTransform(r, w, i) { r.ctx.setTransform(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5]); return 6; },
     Save(r) { r.ctx.save(); r.depth++; return 0; },
-    Restore(r) { if (r.depth > 0) { r.ctx.restore(); r.depth--; } return 0; },
+    Restore(r) {
+      if (r.depth > 0) { r.ctx.restore(); r.depth--; forgetStyles(r); }
+      return 0;
+    },
     Translate(r, w, i) { r.ctx.translate(w[i], w[i + 1]); return 2; },
     Rotate(r, w, i) { r.ctx.rotate(w[i]); return 1; },
     Scale(r, w, i) { r.ctx.scale(w[i], w[i + 1]); return 2; },
-    StrokeStyle(r, w, i) { r.ctx.strokeStyle = r.str(w[i]); return 1; },
-    FillStyle(r, w, i) { r.ctx.fillStyle = r.str(w[i]); return 1; },
-    LineWidth(r, w, i) { r.ctx.lineWidth = w[i]; return 1; },
+    StrokeStyle(r, w, i) {
+      const css = r.str(w[i]);
+      if (css !== r.strokeCss) { r.ctx.strokeStyle = css; r.strokeCss = css; }
+      return 1;
+    },
+    FillStyle(r, w, i) {
+      const css = r.str(w[i]);
+      if (css !== r.fillCss) { r.ctx.fillStyle = css; r.fillCss = css; }
+      return 1;
+    },
+    LineWidth(r, w, i) {
+      if (w[i] !== r.lineWidth) { r.ctx.lineWidth = w[i]; r.lineWidth = w[i]; }
+      return 1;
+    },
     GlobalAlpha(r, w, i) { r.ctx.globalAlpha = w[i]; return 1; },
     ShadowColor(r, w, i) { r.ctx.shadowColor = r.str(w[i]); return 1; },
     ShadowBlur(r, w, i) { r.ctx.shadowBlur = w[i]; return 1; },
@@ -45,7 +70,11 @@
     },
     LineCap(r, w, i) { r.ctx.lineCap = CAPS[w[i]] || 'butt'; return 1; },
     LineJoin(r, w, i) { r.ctx.lineJoin = JOINS[w[i]] || 'miter'; return 1; },
-    Font(r, w, i) { r.ctx.font = r.str(w[i]); return 1; },
+    Font(r, w, i) {
+      const css = r.str(w[i]);
+      if (css !== r.font) { r.ctx.font = css; r.font = css; }
+      return 1;
+    },
     TextAlign(r, w, i) { r.ctx.textAlign = ALIGNS[w[i]] || 'left'; return 1; },
     BeginPath(r) { r.ctx.beginPath(); return 0; },
     MoveTo(r, w, i) { r.ctx.moveTo(w[i], w[i + 1]); return 2; },
@@ -93,8 +122,16 @@
       if (g) { try { g.addColorStop(w[i + 1], r.str(w[i + 2])); } catch (e) { /* ignored */ } }
       return 3;
     },
-    StrokeGradient(r, w, i) { const g = r.gradients[w[i]]; if (g) r.ctx.strokeStyle = g; return 1; },
-    FillGradient(r, w, i) { const g = r.gradients[w[i]]; if (g) r.ctx.fillStyle = g; return 1; },
+    StrokeGradient(r, w, i) {
+      const g = r.gradients[w[i]];
+      if (g) { r.ctx.strokeStyle = g; r.strokeCss = undefined; }
+      return 1;
+    },
+    FillGradient(r, w, i) {
+      const g = r.gradients[w[i]];
+      if (g) { r.ctx.fillStyle = g; r.fillCss = undefined; }
+      return 1;
+    },
     Composite(r, w, i) { r.ctx.globalCompositeOperation = r.str(w[i]); return 1; },
     DrawCanvas(r, w, i) {
       const src = r.canvas(r.str(w[i]));
@@ -135,6 +172,11 @@
       depth: 0,
       gradients: [],
       str: (k) => (strings[k] !== undefined ? strings[k] : ''),
+      // Unknown at the start: the context keeps the last frame's values.
+      strokeCss: undefined,
+      fillCss: undefined,
+      lineWidth: undefined,
+      font: undefined,
     };
     let i = 0;
     let commands = 0;

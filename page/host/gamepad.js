@@ -17,11 +17,22 @@
       }
       return null;
     }
+    // Asking the browser for its pads costs a noticeable slice of every frame,
+    // and a page sees a pad only after the browser announces it; so ask only
+    // while one is announced, or when one was already visible at start-up.
+    let announced = 0;
+    let visibleAtStart = firstStandardPad() !== null;
+    if (typeof win.addEventListener === 'function') {
+      win.addEventListener('gamepadconnected', () => { announced++; });
+      win.addEventListener('gamepaddisconnected', () => { announced = Math.max(0, announced - 1); });
+    }
     return {
       // Fills values (a Float32Array) with four axes then seventeen button values;
       // returns how many were written, 0 without a pad or room.
       readGamepad(values) {
+        if (announced === 0 && !visibleAtStart) return 0;
         const pad = firstStandardPad();
+        if (!pad && announced === 0) visibleAtStart = false;
         if (!pad || values.length < AXES + BUTTONS) return 0;
         for (let i = 0; i < AXES; i++) {
           const v = Number(pad.axes[i]);

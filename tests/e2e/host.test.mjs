@@ -27,6 +27,7 @@ const { storage } = loadHostScript('page/host/storage.js');
 const { platform } = loadHostScript('page/host/platform.js');
 const { loop } = loadHostScript('page/host/loop.js');
 const { wasm } = loadHostScript('page/host/wasm.js');
+const { gamepad } = loadHostScript('page/host/gamepad.js');
 
 // A module whose one function, "answer", returns 42.
 const ANSWER_MODULE = Uint8Array.from([
@@ -112,6 +113,30 @@ describe('draw list replay', () => {
       ['fill', 'evenodd'], ['clip', 'nonzero'],
       ['arc', 0, 0, 2, 0, 1, true],
     ]);
+  });
+
+  test('a colour, width or font already in force is not set again; a restore, a gradient or a new frame sets it afresh', () => {
+    const [words, bytes] = drawList([
+      ['StrokeStyle', 0], ['LineWidth', 1.5], ['Font', 1], ['FillStyle', 0],
+      ['StrokeStyle', 0], ['LineWidth', 1.5], ['Font', 1], ['FillStyle', 0],
+      ['Save'], ['StrokeStyle', 0], ['FillStyle', 1], ['Restore'],
+      ['StrokeStyle', 0], ['FillStyle', 1], ['LineWidth', 1.5], ['Font', 1],
+      ['LinearGradient', 0, 0, 0, 1, 1], ['StrokeGradient', 0], ['StrokeStyle', 0],
+      ['LineWidth', 2], ['StrokeStyle', 1],
+    ], ['#78ff91', '12px monospace']);
+    const { ctx, log } = recordingContext();
+    canvas.replay(ctx, words, bytes);
+    const sets = log.filter((e) => String(e[0]).endsWith('=')).map((e) => [e[0], typeof e[1] === 'string' || typeof e[1] === 'number' ? e[1] : 'gradient']);
+    assert.deepEqual(sets, [
+      ['strokeStyle=', '#78ff91'], ['lineWidth=', 1.5], ['font=', '12px monospace'], ['fillStyle=', '#78ff91'],
+      ['fillStyle=', '12px monospace'],
+      ['strokeStyle=', '#78ff91'], ['fillStyle=', '12px monospace'], ['lineWidth=', 1.5], ['font=', '12px monospace'],
+      ['strokeStyle=', 'gradient'], ['strokeStyle=', '#78ff91'],
+      ['lineWidth=', 2], ['strokeStyle=', '12px monospace'],
+    ]);
+    log.length = 0;
+    canvas.replay(ctx, words.subarray(0, 2), bytes);
+    assert.deepEqual(log, [['strokeStyle=', '#78ff91']], 'the next frame cannot know what a resize reset');
   });
 
   test('a canvas keeps its decoded strings while their bytes stay the same, even when the buffer is reused', () => {
@@ -322,6 +347,52 @@ describe('frame loop', () => {
   });
 });
 
+describe('gamepad adapter', () => {
+  // A window whose pad list the test fills, counting how often it is read.
+  function padWindow(pads = []) {
+    const listeners = {};
+    const win = {
+      asked: 0,
+      pads,
+      navigator: { getGamepads: () => { win.asked++; return win.pads; } },
+      addEventListener: (type, fn) => { listeners[type] = fn; },
+      fire: (type) => listeners[type](),
+    };
+    return win;
+  }
+  const pad = { connected: true, mapping: 'standard', axes: [0.5, -2, 0, 0], buttons: [{ pressed: true, value: 0 }] };
+  const values = () => new Float32Array(gamepad.AXES + gamepad.BUTTONS);
+
+  test('the pads are asked for only while the browser has announced one', () => {
+    const win = padWindow();
+    const adapter = gamepad.createGamepadAdapter(win);
+    const asked = win.asked;
+    assert.equal(adapter.readGamepad(values()), 0);
+    assert.equal(win.asked, asked, 'no pad announced: the frame does not ask');
+    win.pads = [null, pad];
+    win.fire('gamepadconnected');
+    const read = values();
+    assert.equal(adapter.readGamepad(read), gamepad.AXES + gamepad.BUTTONS);
+    assert.deepEqual([...read.slice(0, 5)], [0.5, -1, 0, 0, 1]);
+    win.pads = [];
+    win.fire('gamepaddisconnected');
+    const before = win.asked;
+    assert.equal(adapter.readGamepad(values()), 0);
+    assert.equal(win.asked, before);
+  });
+
+  test('a pad already visible when the page starts is read without an announcement', () => {
+    const win = padWindow([pad]);
+    const adapter = gamepad.createGamepadAdapter(win);
+    assert.equal(adapter.readGamepad(values()), gamepad.AXES + gamepad.BUTTONS);
+    win.pads = [];
+    assert.equal(adapter.readGamepad(values()), 0);
+    const after = win.asked;
+    adapter.readGamepad(values());
+    assert.equal(win.asked, after, 'once it is gone, frames stop asking');
+  });
+});
+
 describe('dom, storage and platform adapters', () => {
   // A document of plain objects: enough for building table rows, with no way
   // to parse markup at all, so only text can end up in a cell.
@@ -421,13 +492,17 @@ describe('core module start', () => {
     assert.equal(exports, received[0].instance.exports);
   });
 
-  test('a module that does not compile is reported, not thrown, and never received', async () => {
+  test('a module that does not compile is reported, not thrown, and never received', { timeout: 10000 }, async () => {
     const broken = Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x02, 0x00, 0x00, 0x00]).toString('base64');
     const failures = [];
     const received = [];
-    const hook = wasm.inlineInstantiator(broken, (err) => failures.push(err));
+    let reported;
+    const failed = new Promise((resolve) => { reported = resolve; });
+    const hook = wasm.inlineInstantiator(broken, (err) => { failures.push(err); reported(); });
     assert.deepEqual(Object.keys(hook({}, () => received.push(1))), []);  // nothing to export yet
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    // The asynchronous compile's rejection arrives when the engine gets to it.
+    await failed;
+    await new Promise((resolve) => setTimeout(resolve, 20));
     assert.equal(failures.length, 1);
     assert.ok(failures[0] instanceof WebAssembly.CompileError);
     assert.equal(received.length, 0);
