@@ -69,6 +69,8 @@ ReplayFrame snapshot(const Game& g, const Recording& previous) {
   f.missiles = s.missiles;
   f.raider = s.raider;
   f.meteor = s.meteor;
+  f.ships = s.ships;
+  f.charges = s.devices.charges;
   return f;
 }
 

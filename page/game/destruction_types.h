@@ -11,6 +11,7 @@
 #include "game/combat_types.h"
 #include "game/hazard_types.h"
 #include "game/render_types.h"
+#include "game/weapon_types.h"
 #include "game/world_types.h"
 
 namespace game {
@@ -60,6 +61,8 @@ struct ReplayFrame {
   std::vector<Missile> missiles;
   std::optional<Raider> raider;
   std::optional<Meteor> meteor;
+  std::vector<Ship> ships;
+  std::vector<TimedCharge> charges;
 };
 
 // The last seconds of the fight, twelve snapshots a second.

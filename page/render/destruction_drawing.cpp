@@ -33,6 +33,9 @@ constexpr double LABEL_RISE = 3;
 constexpr int FRAGMENTS = 28;
 constexpr Color PLAYER_INK = hex(0xaaffbf);
 constexpr Color KILLER_INK = hex(0xff9569);
+constexpr Color SHIP_INK = hex(0xe8a4ff);
+constexpr Color CHARGE_INK = hex(0xffb067);
+constexpr double CHARGE_SCALE = .4;
 
 // ---- the warning, the countdown and the blast ----
 
@@ -164,6 +167,10 @@ void blend(Meteor& a, const Meteor& b, double u) {
   blendPoint(a, b, u);
   a.a = turn(a.a, b.a, u);
 }
+void blend(Ship& a, const Ship& b, double u) {
+  blendPoint(a, b, u);
+  a.a = turn(a.a, b.a, u);
+}
 
 uint32_t idOf(const ReplayFoe& o) {
   return o.foe.id;
@@ -198,6 +205,7 @@ ReplayFrame shownFrame(const ReplayFrame& at, const ReplayFrame& next, double u)
   blendList(f.missiles, next.missiles, u);
   blendOne(f.raider, next.raider, u);
   blendOne(f.meteor, next.meteor, u);
+  blendList(f.ships, next.ships, u);
   return f;
 }
 
@@ -226,7 +234,8 @@ std::optional<Vec3> killerIn(const ReplayFrame& f, const Attacker& k) {
     case AttackerKind::Meteor:
       if (f.meteor) return Vec3{f.meteor->x, f.meteor->y, f.meteor->z};
       return std::nullopt;
-    case AttackerKind::Ship:  // starfighters are not recorded: shown where they were at death
+    case AttackerKind::Ship:
+      return byId(f.ships);
     case AttackerKind::None:
       break;
   }
@@ -245,6 +254,7 @@ ReplayFrame killerOnly(const ReplayFrame& f, const Attacker& k) {
   if (k.kind == AttackerKind::Beacon) keep(f.beacons, only.beacons);
   if (k.kind == AttackerKind::Raider) only.raider = f.raider;
   if (k.kind == AttackerKind::Meteor) only.meteor = f.meteor;
+  if (k.kind == AttackerKind::Ship) keep(f.ships, only.ships);
   return only;
 }
 
@@ -281,6 +291,13 @@ void drawUnits(Game& g, const ReplayFrame& f) {
     mesh(g, beacon, o, 1, o.beaconEnd ? hex(0xff555a) : hex(0xb7ff99));
   if (f.raider)
     mesh(g, beacon, Placement{f.raider->x, f.raider->z, f.raider->a, 0}, 1, hex(0xffbb86));
+  // A starfighter as a flat arrowhead at its height.
+  for (const Ship& o : f.ships) {
+    const Vec3 left{o.x - 4, o.y, o.z - 2}, nose{o.x, o.y, o.z + 4}, right{o.x + 4, o.y, o.z - 2};
+    line3(g, left, nose, SHIP_INK, 2);
+    line3(g, nose, right, SHIP_INK, 2);
+    line3(g, right, left, SHIP_INK, 2);
+  }
 }
 
 void drawPlayerEnd(Game& g, const Player& p, double burst, bool dying) {
@@ -364,6 +381,8 @@ void drawReplayScene(Game& g, const Destruction& s, double replayAge) {
   drawPlayerEnd(g, p, std::max(0.0, replayAge - run), dying);
   for (const Shot& o : shown.shots) drawShot(g, o);
   for (const Missile& m : shown.missiles) drawIncoming(g, m);
+  for (const TimedCharge& c : shown.charges)
+    mesh(g, *groundMeshes().beacon, Placement{c.x, c.z, c.a, 0}, CHARGE_SCALE, CHARGE_INK);
   g.frame.combat.finish();
   label(g, {p.x, p.lift, p.z}, "YOUR TANK", PLAYER_INK);
   if (killer.kind != AttackerKind::None) label(g, b, replayName(killer), KILLER_INK);

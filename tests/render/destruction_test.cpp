@@ -332,6 +332,29 @@ TEST_F(DestructionTest, AKillerRemovedRightAfterTheHitIsStillNamedAndDrawn) {
   EXPECT_FALSE(g.run.replayCam);  // the drone's eye lasts one frame
 }
 
+TEST_F(DestructionTest, AStarfighterKillerAndADroppedChargeShowAsRecorded) {
+  const Player& p = g.sector.p;
+  Ship ship;
+  ship.id = g.page.nextId++;
+  ship.x = p.x + 14, ship.z = p.z + 26, ship.y = 17;
+  g.sector.ships.push_back(ship);
+  TimedCharge charge;
+  charge.id = g.page.nextId++;
+  charge.x = p.x + 3, charge.z = p.z + 6;
+  charge.end = g.run.clock + 9;
+  g.sector.devices.charges.push_back(charge);
+  g.sector.p.hp = 1;
+  damagePlayer(g, 5, false, {AttackerKind::Ship, ship.id, VehicleKind::Normal, ship.x, ship.z, 0},
+               HitCause::AirborneFire);
+  // Both are gone from the field before the replay: only the recording has them.
+  g.sector.ships.clear();
+  g.sector.devices.charges.clear();
+  const auto texts = textsAt(REPLAY_START + .05);
+  EXPECT_TRUE(has(texts, "CENTAURI STARFIGHTER"));
+  EXPECT_TRUE(stroked(g.frame.combat, "#e8a4ff")) << "the starfighter";
+  EXPECT_TRUE(stroked(g.frame.combat, "#ffb067")) << "the charge";
+}
+
 TEST(DroneCamera, TheOrbitCentreSitsAtTheHorizonRowInTheMiddle) {
   for (const double age : {0.0, 1.5, 4.0}) {
     Game g;
