@@ -62,6 +62,7 @@ struct Logo {
   double start = 0;    // page clock (ms) when the fly-in began
   bool done = false;   // the fly-in has reached its final pose
   std::string size;    // the layout the last frame was drawn for
+  double ratio = 0;    // the device pixel ratio it was drawn at
   uint64_t draws = 0;  // frames drawn on the logo canvas since start-up
 };
 

@@ -186,7 +186,7 @@ void renderCombat(Game& g) {
     // Cover the edges the shift uncovers.
     fillScreen(g, skyInk(g));
     const double a = .076 * host::nowMs();
-    const double amp = std::fmin(18, 13 * g.run.impactShake);
+    const double amp = std::fmin(MAX_SHAKE_SHIFT, 13 * g.run.impactShake);
     d.translate(math::sin(a) * amp, math::cos(1.37 * a) * amp * .7);
     draw(g);
     d.restore();

@@ -13,9 +13,8 @@ namespace game {
 
 namespace {
 // How far past the canvas's edge a stroke may start and still show: the impact
-// shake shifts the view by up to 18 pixels, and a stroke reaches half its width
-// beyond its line.
-constexpr double OFF_VIEW_MARGIN = 20;
+// shake shifts the view, and a stroke reaches half its width beyond its line.
+constexpr double OFF_VIEW_MARGIN = MAX_SHAKE_SHIFT + 2;
 
 // A segment wholly beyond one edge of the canvas never shows: leaving it out
 // spares the canvas a path that it would only clip away (a crater field all

@@ -17,6 +17,8 @@ struct Prop;
 
 inline constexpr Color LINE_INK = hex(0x45e66b);
 inline constexpr Color MESH_INK = hex(0x71ff87);
+// The largest shift, in pixels, of the view's shake after an impact.
+inline constexpr double MAX_SHAKE_SHIFT = 18;
 
 // One world segment, clipped at the near plane and dropped when wholly beyond range.
 void line3(Game& g, const Vec3& a, const Vec3& b, Color color = LINE_INK, double width = 1);

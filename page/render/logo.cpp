@@ -227,11 +227,9 @@ LogoLayout measureLogo() {
 
 bool logoWantsLayout(const Game& g) {
   const Logo& logo = g.page.logo;
-  if (!logo.done || logo.size.empty()) return true;
-  // The layout key ends with the ratio it was drawn at.
-  std::string ratio = "/";
-  ratio += numberText(host::devicePixelRatio());
-  return !logo.size.ends_with(ratio);
+  // A logo at rest is measured again only when the screen's ratio changed; a
+  // new layout clears its size (resize).
+  return !logo.done || logo.size.empty() || logo.ratio != host::devicePixelRatio();
 }
 
 void drawLogoFrame(Game& g, double t, const LogoLayout& layout) {
@@ -254,6 +252,7 @@ void drawLogoFrame(Game& g, double t, const LogoLayout& layout) {
   host::setCanvasBacking("logo", static_cast<int>(roundHalfUp(menu.width * ratio)),
                          static_cast<int>(roundHalfUp(menu.height * ratio)));
   logo.size = key;
+  logo.ratio = dpr;
   const double u = host::prefersReducedMotion() ? 1 : clamp((t - logo.start) / LOGO_FLY_MS, 0, 1);
   const double away = (1 - u) * (1 - u) * (1 - u);  // 1 - ease
   logo.done = u == 1;
