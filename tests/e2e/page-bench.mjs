@@ -23,6 +23,23 @@ const split = (w) => `p95 ${fmt(w.p95Ms)} (${(w.p95Ms / BUDGET_MS).toFixed(3)} o
 
 const server = await startPageServer();
 const browser = await launchBrowser();
+
+// The browser rasterises the canvas's recorded strokes when it commits each
+// frame: on the page's thread, but after the frame callback the page times. A
+// trace of the commits over the same window shows that share too.
+async function withRasterTrace(p, run) {
+  await browser.startTracing(p, { categories: ['cc'] });
+  const result = await run();
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const ms = (trace.traceEvents || trace)
+    .filter((e) => e.ph === 'X' && e.name === 'LayerTreeHost::DoUpdateLayers')
+    .map((e) => e.dur / 1000)
+    .sort((a, b) => a - b);
+  if (!ms.length) return { result, raster: 'raster not traced' };
+  const mean = ms.reduce((sum, v) => sum + v, 0) / ms.length;
+  const p95 = ms[Math.min(ms.length - 1, Math.floor(ms.length * 0.95))];
+  return { result, raster: `canvas raster at commit: mean ${fmt(mean)}, p95 ${fmt(p95)} over ${ms.length} commits` };
+}
 try {
   // Start-up, measured inside the page from navigation start: the host's
   // scripts running, the core ready and the attract mode's first frame drawn.
@@ -53,8 +70,10 @@ try {
   const cold = await measure();
   await page.waitForTimeout(2000);
   const sector = await measure();
-  await page.waitForTimeout(10000);  // let the demo run ~600 frames
-  const loop = await page.evaluate(() => window.gameProbe.frameStats());
+  const { result: loop, raster: loopRaster } = await withRasterTrace(page, async () => {
+    await page.waitForTimeout(10000);  // let the demo run ~600 frames
+    return page.evaluate(() => window.gameProbe.frameStats());
+  });
   // The attract mode's rarest slow frames over half a minute, each with its parts.
   await page.evaluate(() => window.gameProbe.resetFrameStats());
   await page.waitForTimeout(ATTRACT_SECONDS * 1000);
@@ -68,7 +87,7 @@ try {
   console.log(`frame draw list      ${fmt(sector.frameMs)} per frame, ` +
               `${sector.segments} segments, ${sector.strokes} strokes (first run ${fmt(cold.frameMs)})`);
   console.log(`live demo frames     mean ${fmt(loop.meanMs)}, max ${fmt(loop.maxMs)} over ` +
-              `${loop.frames} frames (budget 16.7 ms), ${split(loop)}`);
+              `${loop.frames} frames (budget 16.7 ms), ${split(loop)}; ${loopRaster}`);
   console.log(`attract mode, ${ATTRACT_SECONDS} s: the slowest frames (total = step + replay + the rest):`);
   for (const f of minute.slowest) {
     console.log(`  ${f.totalMs.toFixed(1)} ms = step ${f.stepMs.toFixed(1)} + replay ${f.replayMs.toFixed(1)} + ` +
@@ -89,13 +108,15 @@ try {
         if (craters) await p.evaluate((n) => window.gameProbe.strikeMeteors(n), craters);
         if (crowd) await p.evaluate(() => window.gameProbe.crowd());
         await p.waitForTimeout(500);
-        await p.evaluate(() => window.gameProbe.resetFrameStats());
-        await p.waitForTimeout(3000);
-        const w = await p.evaluate(() => window.gameProbe.frameStats());
+        const { result: w, raster } = await withRasterTrace(p, async () => {
+          await p.evaluate(() => window.gameProbe.resetFrameStats());
+          await p.waitForTimeout(3000);
+          return p.evaluate(() => window.gameProbe.frameStats());
+        });
         const s = await p.evaluate(() => window.gameProbe.state());
         const what = `${craters} craters${crowd ? ', every enemy at once' : ''}${s.dead ? ' (tank destroyed)' : ''}`;
         console.log(`sector ${h.level} ${h.world.padEnd(8)} ${h.commands} commands, ${what}, ` +
-                    `scale ${scale}: mean ${fmt(w.meanMs)}, max ${fmt(w.maxMs)} over ${w.frames} frames, ${split(w)}`);
+                    `scale ${scale}: mean ${fmt(w.meanMs)}, max ${fmt(w.maxMs)} over ${w.frames} frames, ${split(w)}; ${raster}`);
       }
     }
     await c.close();
