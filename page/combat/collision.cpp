@@ -126,6 +126,7 @@ struct Shape {
 };
 
 constexpr double FIGURE_REACH = 2.9;  // m per unit of scale a figure may reach from its centre
+constexpr double LINE_SKIN = 1e-6;    // m: far above the rounding of a distance to a line
 
 Shape figureShape(const Prop& o) {
   const Mesh* mesh = o.type == PropType::Cube ? groundMeshes().cube.get() : o.model.get();
@@ -216,8 +217,13 @@ double obstacleHit(const RidgeRock& o, const Seg& s) {
   return shapeHit({o.model.get(), o.sz}, o.x, o.z, 0, o.a, s);
 }
 
-Blocking firstObstacle(const Game& g, const Seg& s) {
-  Blocking best;
+namespace {
+
+// Visits the obstacles segment s may meet, each with the fraction where it meets
+// them (NO_HIT for a miss): the figures among the props near it, then the ridge
+// rocks, then the solid features. visit(kind, index, t) returns true to stop.
+template <class Visit>
+void forObstacleHits(const Game& g, const Seg& s, Visit visit) {
   const std::vector<Prop>& props = g.sector.props;
   // A long sector gathers many crater rims: only props in the segment's x range,
   // widened by the largest reach, are visited, and of those the ones whose own
@@ -227,20 +233,38 @@ Blocking firstObstacle(const Game& g, const Seg& s) {
   const double widest = std::max(index.maxR, FIGURE_REACH * index.maxSz) + .1;
   const double loX = std::min(s.ax, s.bx), hiX = std::max(s.ax, s.bx);
   const double loZ = std::min(s.az, s.bz), hiZ = std::max(s.az, s.bz);
+  // A sight line across a crater field runs diagonally through its box, and most
+  // props in the box lie well to one side of it: a prop farther from the whole
+  // line than its reach cannot meet the segment either.
+  const double dx = s.bx - s.ax, dz = s.bz - s.az, length = std::sqrt(dx * dx + dz * dz);
+  const double nx = length > 0 ? -dz / length : 0, nz = length > 0 ? dx / length : 0;
+  bool stopped = false;
   forPropsInX(index, loX - widest, hiX + widest, [&](uint32_t i, const PropBound& b) {
+    if (stopped) return;
     const double reach = std::max(b.r, FIGURE_REACH * std::max(1.0, b.sz)) + .1;
     if (b.x + reach < loX || b.x - reach > hiX || b.z + reach < loZ || b.z - reach > hiZ) return;
+    if (std::fabs((b.x - s.ax) * nx + (b.z - s.az) * nz) > reach + LINE_SKIN) return;
     const Prop& o = props[i];
-    if (isFigure(o)) keepNearest(best, Blocker::Prop, i, obstacleHit(g, o, s));
+    if (isFigure(o)) stopped = visit(Blocker::Prop, i, obstacleHit(g, o, s));
   });
   const std::vector<RidgeRock>& ridges = g.sector.terrain.ridges;
-  for (std::size_t i = 0; i < ridges.size(); ++i)
-    keepNearest(best, Blocker::Ridge, i, obstacleHit(ridges[i], s));
+  for (std::size_t i = 0; i < ridges.size() && !stopped; ++i)
+    stopped = visit(Blocker::Ridge, i, obstacleHit(ridges[i], s));
   const std::vector<Feature>& features = g.sector.terrain.features;
-  for (std::size_t i = 0; i < features.size(); ++i)
+  for (std::size_t i = 0; i < features.size() && !stopped; ++i)
     if (solidFeature(features[i]))
-      keepNearest(best, Blocker::Feature, i,
-                  featureObstacleHit(features[i], s.ax, s.ay, s.az, s.bx, s.by, s.bz));
+      stopped = visit(Blocker::Feature, i,
+                      featureObstacleHit(features[i], s.ax, s.ay, s.az, s.bx, s.by, s.bz));
+}
+
+}  // namespace
+
+Blocking firstObstacle(const Game& g, const Seg& s) {
+  Blocking best;
+  forObstacleHits(g, s, [&](Blocker kind, std::size_t i, double t) {
+    keepNearest(best, kind, i, t);
+    return false;
+  });
   return best;
 }
 
@@ -260,7 +284,13 @@ Vec3 sightPoint(const Game& g, const Foe& f) {
 }
 
 bool clearSight(const Game& g, const Vec3& a, const Vec3& b) {
-  return firstFigure(g, {a.x, a.y, a.z, b.x, b.y, b.z}).kind == Blocker::None;
+  // Every turret and vehicle asks this each step, and only whether anything is in
+  // the way matters, not what comes first: the hills, then the first obstacle met.
+  const Seg s{a.x, a.y, a.z, b.x, b.y, b.z};
+  if (std::isfinite(surfaceRayHit(g, s.ax, s.ay, s.az, s.bx, s.by, s.bz))) return false;
+  bool blocked = false;
+  forObstacleHits(g, s, [&](Blocker, std::size_t, double t) { return blocked = t < NO_HIT; });
+  return !blocked;
 }
 
 std::vector<TargetPart> targetParts(const Prop& o) {
