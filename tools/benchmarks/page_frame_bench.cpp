@@ -12,8 +12,9 @@
 
 namespace {
 
-// The heaviest first frame of the bench seed's campaign (found by heaviestSectors).
-constexpr int HEAVIEST_LEVEL = 230;
+// The heaviest first frame of the bench seed's campaign (the first that
+// `corecli heaviest 0xC0FFEE 3` names: off-screen strokes no longer count).
+constexpr int HEAVIEST_LEVEL = 100;
 
 void BM_PageFrameOnHeaviestSector(benchmark::State& state) {
   game::Game g = bench::heavySectorGame();
