@@ -13,13 +13,23 @@ uint8_t channel(int v) {
 }
 }  // namespace
 
-Color rgba(int r, int g, int b, double alpha) {
-  // Take the thousandths from the same text the browser would print, so a
-  // colour reads exactly as its decimal form rounds, ties included.
-  const std::string text = toFixed(clamp(std::isnan(alpha) ? 0 : alpha, 0, 1), 3);
+// The alpha in thousandths, exactly as the browser's toFixed(3) rounds it.
+int alphaThousandths(double alpha) {
+  const double a = clamp(std::isnan(alpha) ? 0 : alpha, 0, 1);
+  // The product is within a few units of 1e-13 of the exact value: unless it
+  // lies that close to a half, rounding it gives the same thousandth. Fading
+  // colours ask this hundreds of times a frame, and the exact text is slow.
+  const double y = a * 1000;
+  if (std::fabs(y - std::floor(y) - .5) > 1e-9) return static_cast<int>(std::floor(y + .5));
+  // Near a tie only the exact binary value decides: take the browser's text.
   int thousandths = 0;
-  for (char ch : text)
+  for (char ch : toFixed(a, 3))
     if (ch >= '0' && ch <= '9') thousandths = thousandths * 10 + (ch - '0');
+  return thousandths;
+}
+
+Color rgba(int r, int g, int b, double alpha) {
+  const int thousandths = alphaThousandths(alpha);
   const uint32_t rgb = (uint32_t{channel(r)} << 16) | (uint32_t{channel(g)} << 8) | channel(b);
   return Color{rgb, static_cast<uint16_t>(thousandths), Color::Form::Rgba};
 }

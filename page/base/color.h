@@ -36,6 +36,8 @@ constexpr Color hexAlpha(uint32_t rgb, uint8_t alphaByte) {
 // "rgba(r,g,b,a)" with the alpha clamped to [0, 1] and written with three
 // decimals, rounded as the browser's toFixed rounds.
 Color rgba(int r, int g, int b, double alpha);
+// Its alpha in thousandths: toFixed(alpha, 3) read as a whole number.
+int alphaThousandths(double alpha);
 
 // The CSS text of a colour.
 std::string cssColor(const Color& c);
