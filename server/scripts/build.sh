@@ -4,7 +4,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$repo/scripts/ensure-packages.sh"
-ensure_packages cmake ninja-build g++ pkg-config libcpp-httplib-dev nlohmann-json3-dev \
+ensure_packages cmake ninja-build g++ pkg-config libmicrohttpd-dev nlohmann-json3-dev \
   libsqlitecpp-dev libsqlite3-dev libpq-dev libmaxminddb-dev
 
 dir="$repo/build/server"

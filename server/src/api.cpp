@@ -1,7 +1,10 @@
 #include "api.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -29,15 +32,45 @@ std::string trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-void answer(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_header("Cache-Control", "no-store");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
-                  "application/json; charset=utf-8");
+std::size_t headerCount(const Request& req, const std::string& name) {
+  return req.headers.count(name);
 }
 
-void refuse(httplib::Response& res, int status, const std::string& why) {
+bool hasHeader(const Request& req, const std::string& name) {
+  return req.headers.count(name) > 0;
+}
+
+std::string headerValue(const Request& req, const std::string& name) {
+  const auto it = req.headers.find(name);
+  return it == req.headers.end() ? std::string() : it->second;
+}
+
+void setHeader(Response& res, const std::string& name, const std::string& value) {
+  for (auto& [n, v] : res.headers)
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) {
+      v = value;
+      return;
+    }
+  res.headers.emplace_back(name, value);
+}
+
+void eraseHeader(Response& res, const std::string& name) {
+  res.headers.erase(std::remove_if(res.headers.begin(), res.headers.end(),
+                                   [&name](const auto& h) {
+                                     return strcasecmp(h.first.c_str(), name.c_str()) == 0;
+                                   }),
+                    res.headers.end());
+}
+
+void answer(Response& res, int status, const json& body) {
+  res.status = status;
+  setHeader(res, "Cache-Control", "no-store");
+  setHeader(res, "X-Content-Type-Options", "nosniff");
+  setHeader(res, "Content-Type", "application/json; charset=utf-8");
+  res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void refuse(Response& res, int status, const std::string& why) {
   answer(res, status, json{{"ok", false}, {"error", why}});
 }
 
@@ -48,21 +81,21 @@ bool originAllowed(const Service& s, const std::string& origin) {
 
 // Browsers send Origin with every cross-origin request; a request without one
 // did not come from another page, and CORS has nothing to say about it.
-bool corsPasses(const Service& s, const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_header("Origin")) return true;
-  if (req.get_header_value_count("Origin") != 1) return false;
-  const std::string origin = req.get_header_value("Origin");
+bool corsPasses(const Service& s, const Request& req, Response& res) {
+  if (!hasHeader(req, "Origin")) return true;
+  if (headerCount(req, "Origin") != 1) return false;
+  const std::string origin = headerValue(req, "Origin");
   if (!originAllowed(s, origin)) return false;
-  res.set_header("Access-Control-Allow-Origin", origin);
-  res.set_header("Vary", "Origin");
+  setHeader(res, "Access-Control-Allow-Origin", origin);
+  setHeader(res, "Vary", "Origin");
   return true;
 }
 
 enum class Action { Register, Score, Leaderboard, Unknown };
 
-Action actionOf(const httplib::Request& req) {
-  if (req.get_param_value_count("action") != 1) return Action::Unknown;
-  const std::string a = req.get_param_value("action");
+Action actionOf(const Request& req) {
+  if (req.params.count("action") != 1) return Action::Unknown;
+  const std::string a = req.params.find("action")->second;
   if (a == "register") return Action::Register;
   if (a == "score") return Action::Score;
   if (a == "leaderboard") return Action::Leaderboard;
@@ -74,14 +107,14 @@ const char* methodFor(Action a) {
 }
 
 // The preflight of a JSON POST or a GET: only those methods, only Content-Type.
-void preflight(const httplib::Request& req, httplib::Response& res) {
+void preflight(const Request& req, Response& res) {
   const auto deny = [&res](const std::string& why) {
-    res.headers.erase("Access-Control-Allow-Origin");  // a refused preflight allows nothing
+    eraseHeader(res, "Access-Control-Allow-Origin");  // a refused preflight allows nothing
     refuse(res, 403, why);
   };
-  const std::string method = req.get_header_value("Access-Control-Request-Method");
+  const std::string method = headerValue(req, "Access-Control-Request-Method");
   if (method != "GET" && method != "POST") return deny("method not allowed by CORS");
-  std::string headers = lower(req.get_header_value("Access-Control-Request-Headers"));
+  std::string headers = lower(headerValue(req, "Access-Control-Request-Headers"));
   for (std::size_t at = 0; at <= headers.size();) {
     const std::size_t comma = std::min(headers.find(',', at), headers.size());
     const std::string name = trim(headers.substr(at, comma - at));
@@ -89,15 +122,15 @@ void preflight(const httplib::Request& req, httplib::Response& res) {
     at = comma + 1;
   }
   res.status = 204;
-  res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-  res.set_header("Access-Control-Allow-Headers", "Content-Type");
-  res.set_header("Access-Control-Max-Age", "600");
-  res.set_header("Cache-Control", "no-store");
+  setHeader(res, "Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+  setHeader(res, "Access-Control-Allow-Headers", "Content-Type");
+  setHeader(res, "Access-Control-Max-Age", "600");
+  setHeader(res, "Cache-Control", "no-store");
 }
 
-bool jsonContentType(const httplib::Request& req) {
-  if (req.get_header_value_count("Content-Type") != 1) return false;
-  const std::string type = req.get_header_value("Content-Type");
+bool jsonContentType(const Request& req) {
+  if (headerCount(req, "Content-Type") != 1) return false;
+  const std::string type = headerValue(req, "Content-Type");
   return lower(trim(type.substr(0, type.find(';')))) == "application/json";
 }
 
@@ -132,8 +165,7 @@ bool validVersion(const std::string& v) {
   });
 }
 
-void registerCallsign(Service& s, const httplib::Request& req, const json& body,
-                      httplib::Response& res) {
+void registerCallsign(Service& s, const Request& req, const json& body, Response& res) {
   const auto name = text(body, "name");
   if (!name || !validCallsign(*name)) return refuse(res, 400, "invalid name");
   const auto version = text(body, "version");
@@ -141,15 +173,14 @@ void registerCallsign(Service& s, const httplib::Request& req, const json& body,
   Registration r;
   r.name = *name;
   r.version = *version;
-  r.address = req.remote_addr;
-  r.country = s.countries.country(req.remote_addr);
+  r.address = req.remoteAddr;
+  r.country = s.countries.country(req.remoteAddr);
   r.dateMs = nowMs();
   s.store.addRegistration(r, r.dateMs - s.config.retentionMs);
   answer(res, 200, json{{"ok", true}, {"country", r.country}});
 }
 
-void submitScore(Service& s, const httplib::Request& req, const json& body,
-                 httplib::Response& res) {
+void submitScore(Service& s, const Request& req, const json& body, Response& res) {
   ScoreEntry e;
   const auto id = text(body, "id");
   if (!id || !validRowId(*id)) return refuse(res, 400, "invalid id");
@@ -166,13 +197,13 @@ void submitScore(Service& s, const httplib::Request& req, const json& body,
   e.score = *score;
   e.start = *start;
   e.level = *level;
-  e.country = s.countries.country(req.remote_addr);
+  e.country = s.countries.country(req.remoteAddr);
   e.dateMs = nowMs();
   s.store.addScore(e);  // a repeated id is already stored: the answer is the same
   answer(res, 200, json{{"ok", true}});
 }
 
-void leaderboard(Service& s, httplib::Response& res) {
+void leaderboard(Service& s, Response& res) {
   json rows = json::array();
   for (const ScoreEntry& e : s.store.top(TABLE_ROWS))
     rows.push_back({{"name", e.name},
@@ -184,28 +215,29 @@ void leaderboard(Service& s, httplib::Response& res) {
   answer(res, 200, json{{"ok", true}, {"rows", rows}});
 }
 
-void servePage(const Service& s, const httplib::Request& req, httplib::Response& res) {
+void servePage(const Service& s, const Request& req, Response& res) {
   if (req.method != "GET" && req.method != "HEAD") return refuse(res, 405, "method not allowed");
   res.status = 200;
-  res.set_header("Cache-Control", "no-store");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(s.config.page, "text/html; charset=utf-8");
+  setHeader(res, "Cache-Control", "no-store");
+  setHeader(res, "X-Content-Type-Options", "nosniff");
+  setHeader(res, "Content-Type", "text/html; charset=utf-8");
+  res.body = s.config.page;
 }
 
-void handle(Service& s, const httplib::Request& req, httplib::Response& res) {
+void handle(Service& s, const Request& req, Response& res) {
   if (!s.config.page.empty() && (req.path == "/" || req.path == "/game.html"))
     return servePage(s, req, res);
   if (req.path != API_PATH) return refuse(res, 404, "not found");
   if (!corsPasses(s, req, res)) return refuse(res, 403, "origin not allowed");
   if (req.method == "OPTIONS") return preflight(req, res);
-  if (const int wait = s.limiter.take(req.remote_addr); wait > 0) {
-    res.set_header("Retry-After", std::to_string(wait));
+  if (const int wait = s.limiter.take(req.remoteAddr); wait > 0) {
+    setHeader(res, "Retry-After", std::to_string(wait));
     return refuse(res, 429, "too many requests");
   }
   const Action action = actionOf(req);
   if (action == Action::Unknown) return refuse(res, 400, "unknown action");
   if (req.method != methodFor(action)) {
-    res.set_header("Allow", std::string(methodFor(action)) + ", OPTIONS");
+    setHeader(res, "Allow", std::string(methodFor(action)) + ", OPTIONS");
     return refuse(res, 405, "method not allowed");
   }
   if (action == Action::Leaderboard) return leaderboard(s, res);
@@ -230,32 +262,26 @@ bool validRowId(const std::string& s) {
          });
 }
 
-void installApi(httplib::Server& server, Service& service) {
-  const auto handler = [&service](const httplib::Request& req, httplib::Response& res) {
-    try {
-      handle(service, req, res);
-    } catch (const std::exception&) {
-      refuse(res, 503, "storage unavailable");
-    }
-  };
-  const char* const anyPath = "[\\s\\S]*";
-  server.Get(anyPath, handler)
-      .Post(anyPath, handler)
-      .Put(anyPath, handler)
-      .Patch(anyPath, handler)
-      .Delete(anyPath, handler)
-      .Options(anyPath, handler);
-  // What the library answers itself (an oversized or unreadable request, an
-  // unknown method) gets the same JSON shape and CORS headers.
-  const httplib::Server::HandlerWithResponse onError = [&service](const httplib::Request& req,
-                                                                  httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    corsPasses(service, req, res);
-    const int status = res.status;
-    refuse(res, status, status == 413 ? "body too large" : "request refused");
-    return httplib::Server::HandlerResponse::Handled;
-  };
-  server.set_error_handler(onError);
+bool NameLess::operator()(const std::string& a, const std::string& b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+Response answer(Service& service, const Request& request) {
+  Response res;
+  try {
+    handle(service, request, res);
+  } catch (const std::exception&) {
+    res = Response{};
+    refuse(res, 503, "storage unavailable");
+  }
+  return res;
+}
+
+Response bodyTooLarge(const Service& service, const Request& request) {
+  Response res;
+  corsPasses(service, request, res);
+  refuse(res, 413, "body too large");
+  return res;
 }
 
 }  // namespace rank

@@ -2,10 +2,10 @@
 // ok, CORS for the configured page origins, rate and size limits.
 #pragma once
 
-#include <httplib.h>
-
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "country.h"
@@ -34,8 +34,31 @@ struct Service {
   RateLimiter& limiter;
 };
 
-// Routes every request of the server to the service.
-void installApi(httplib::Server& server, Service& service);
+// Header names compare without regard to case.
+struct NameLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// One request as the HTTP layer read it, whatever library read it.
+struct Request {
+  std::string method, path, body;
+  std::string remoteAddr;  // the client's address
+  std::multimap<std::string, std::string, NameLess> headers;
+  std::multimap<std::string, std::string> params;  // the query, decoded
+};
+
+// What goes back: status, headers (Content-Type among them) and body.
+struct Response {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// The answer to a request read whole.
+Response answer(Service& service, const Request& request);
+// The answer to a request whose body is, or declares to be, over MAX_BODY:
+// given as soon as that is known, without reading it.
+Response bodyTooLarge(const Service& service, const Request& request);
 
 // The checks a request's fields go through.
 bool validCallsign(const std::string& s);

@@ -2,20 +2,20 @@
 //   vorlixa-rank [--db PATH | --postgres CONNINFO] [--port N] [--bind ADDRESS]
 //                [--allow-origin ORIGIN]... [--country-db FILE.mmdb]
 //                [--retention-days N] [--page FILE] [--rate-burst N] [--rate-per-second N]
+//                [--connections-per-address N] [--behind-proxy]
 // Prints "listening on http://ADDRESS:PORT" once it accepts connections and
-// stops cleanly on SIGTERM or SIGINT.
-#include <arpa/inet.h>
-#include <sys/socket.h>
+// stops within a few seconds on SIGTERM or SIGINT.
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "api.h"
-#include "connection.h"
+#include "http_server.h"
 
 namespace {
 
@@ -25,13 +25,15 @@ struct Options {
   std::vector<std::string> origins;
   int retentionDays = 90;
   rank::RateLimit rate;
+  rank::HttpLimits http;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "vorlixa-rank: " << problem << "\n"
             << "usage: vorlixa-rank [--db PATH | --postgres CONNINFO] [--port N] [--bind ADDRESS]\n"
             << "       [--allow-origin ORIGIN]... [--country-db FILE.mmdb] [--retention-days N]\n"
-            << "       [--page FILE] [--rate-burst N] [--rate-per-second N]\n";
+            << "       [--page FILE] [--rate-burst N] [--rate-per-second N]\n"
+            << "       [--connections-per-address N] [--behind-proxy]\n";
   std::exit(2);
 }
 
@@ -51,6 +53,10 @@ Options parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") usage("the online ranking server");
+    if (flag == "--behind-proxy") {
+      o.http.behindProxy = true;
+      continue;
+    }
     if (i + 1 >= argc) usage(flag + " needs a value");
     const std::string value = argv[++i];
     if (flag == "--db") {
@@ -74,11 +80,15 @@ Options parse(int argc, char** argv) {
       o.rate.burst = static_cast<double>(number(flag, value, 1, 1000000));
     } else if (flag == "--rate-per-second") {
       o.rate.perSecond = static_cast<double>(number(flag, value, 1, 1000000));
+    } else if (flag == "--connections-per-address") {
+      o.http.perAddress = static_cast<unsigned>(number(flag, value, 0, 100000));
     } else {
       usage("unknown option " + flag);
     }
   }
   if (dbGiven && !o.postgres.empty()) usage("--db and --postgres exclude each other");
+  // Behind a proxy every connection comes from the proxy's address.
+  if (o.http.behindProxy) o.http.perAddress = 0;
   if (o.origins.empty()) o.origins.push_back("http://127.0.0.1:17646");  // the launcher's page
   return o;
 }
@@ -91,10 +101,37 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// SQLite creates the file but not its folder, and says only "unable to open
+// database file" when the folder is missing.
+void checkDatabaseFolder(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  const std::string folder = path.substr(0, slash);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    throw std::runtime_error("the folder " + folder + " of the database " + path +
+                             " does not exist: create it (writable by this user) first");
+}
+
+// Every connection is a file descriptor; the usual soft limit of 1024 would
+// refuse a crowd long before the connection cap does.
+unsigned raiseFileLimit(unsigned wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  const rlim_t spare = 64;  // the database, the country file, the threads' own
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted + spare) return wanted;
+  return limit.rlim_cur > spare * 2 ? static_cast<unsigned>(limit.rlim_cur - spare) : 64;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options o = parse(argc, argv);
+  Options o = parse(argc, argv);
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);
@@ -102,12 +139,15 @@ int main(int argc, char** argv) {
   // Blocked before any thread starts, so only the waiting thread below sees them.
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  o.http.maxConnections = raiseFileLimit(o.http.maxConnections);
 
   std::unique_ptr<rank::Store> store;
   std::unique_ptr<rank::CountryLookup> countries;
   rank::ApiConfig config;
   try {
-    store = o.postgres.empty() ? rank::openSqliteStore(o.db) : rank::openPostgresStore(o.postgres);
+    if (o.postgres.empty()) checkDatabaseFolder(o.db);
+    store = o.postgres.empty() ? rank::openSqliteStore(o.db)
+                               : rank::openPostgresStore(o.postgres, o.http.workers);
     countries = o.countryDb.empty() ? rank::noCountries() : rank::openCountryDatabase(o.countryDb);
     if (!o.pageFile.empty()) config.page = readFile(o.pageFile);
   } catch (const std::exception& e) {
@@ -119,42 +159,27 @@ int main(int argc, char** argv) {
   rank::RateLimiter limiter(o.rate);
   rank::Service service{config, *store, *countries, limiter};
 
-  rank::LimitedServer server(rank::MAX_BODY + 1);  // past MAX_BODY the library answers 413
-  rank::installApi(server, service);
-  server.set_payload_max_length(rank::MAX_BODY);
-  // Backing up the connection loop's own limits on every accepted socket.
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-  // An answer goes out in more than one write; without this each one waits
-  // for the peer's delayed acknowledgement.
-  server.set_tcp_nodelay(true);
-  // Enough workers that a few slow clients cannot take every one of them.
-  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-  // The library's default adds SO_REUSEPORT, which would let a second server
-  // on the same port bind silently and share its connections.
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
-
-  int port = o.port;
-  if (o.port == 0) {
-    port = server.bind_to_any_port(o.bind.c_str());
-  } else if (!server.bind_to_port(o.bind.c_str(), o.port)) {
-    port = -1;
+  std::string error;
+  const int fd = rank::listenOn(o.bind, o.port, o.http.backlog, error);
+  if (fd < 0) {
+    std::cerr << "vorlixa-rank: cannot listen on " << o.bind << ":" << o.port << ": " << error
+              << "\n";
+    return 1;
   }
-  if (port <= 0) {
-    std::cerr << "vorlixa-rank: cannot listen on " << o.bind << ":" << o.port << "\n";
+  const int port = rank::boundPort(fd);
+  auto server = rank::startHttpServer(fd, o.http, service, error);
+  if (!server) {
+    std::cerr << "vorlixa-rank: " << error << "\n";
     return 1;
   }
   const bool v6 = o.bind.find(':') != std::string::npos;
   std::cout << "listening on http://" << (v6 ? "[" + o.bind + "]" : o.bind) << ":" << port
             << std::endl;
 
-  std::thread serving([&server] { server.listen_after_bind(); });
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  server.stop();
-  serving.join();
+  // Answers already being written get two seconds; requests still being
+  // read, however slowly, are cut.
+  rank::stopHttpServer(*server, std::chrono::seconds(2));
   return 0;
 }

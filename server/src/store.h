@@ -42,7 +42,10 @@ class Store {
 
 // An SQLite file (created when missing), in WAL mode, schema migrated on open.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
-// A PostgreSQL database by libpq connection string, schema migrated on open.
-std::unique_ptr<Store> openPostgresStore(const std::string& conninfo);
+// A PostgreSQL database by libpq connection string, schema migrated on open;
+// up to `connections` queries run at once. A lost connection is made again
+// (with backoff while the database stays away, each outage logged once);
+// meanwhile calls throw.
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, unsigned connections);
 
 }  // namespace rank
