@@ -82,8 +82,14 @@ export async function startPostgres() {
   run('initdb', ['-D', data, '-U', 'postgres', '--auth=trust', '--no-sync', '-E', 'UTF8']);
   run('pg_ctl', ['-D', data, '-l', path.join(dir, 'log'), '-w', '-o',
     `-k ${dir} -c listen_addresses='' -c fsync=off`, 'start']);
+  const pgCtl = (mode) => run('pg_ctl', mode === 'start'
+    ? ['-D', data, '-l', path.join(dir, 'log'), '-w', '-o', `-k ${dir} -c listen_addresses='' -c fsync=off`, 'start']
+    : ['-D', data, '-m', 'fast', '-w', 'stop']);
   return {
     conninfo: `host=${dir} user=postgres dbname=postgres`,
+    // The database goes away and comes back with its data, as in a restart.
+    halt: () => pgCtl('stop'),
+    resume: () => pgCtl('start'),
     stop() {
       try { run('pg_ctl', ['-D', data, '-m', 'fast', '-w', 'stop']); } finally {
         fs.rmSync(dir, { recursive: true, force: true });

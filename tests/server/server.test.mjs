@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -302,3 +303,109 @@ for (const store of STORES) {
     });
   });
 }
+
+// Opens a raw connection and resolves once it is connected; `answer()` is what
+// the server sent so far, `closed` settles when the server ends it.
+function rawClient(url, localAddress) {
+  const { hostname, port } = new URL(url);
+  const socket = net.connect({ port: Number(port), host: hostname, localAddress });
+  const state = { socket, text: '', isClosed: false };
+  socket.on('data', (d) => { state.text += d; });
+  socket.on('error', () => {});
+  state.closed = new Promise((r) => socket.on('close', () => { state.isClosed = true; r(); }));
+  return new Promise((r) => socket.on('connect', () => r(state)));
+}
+
+test('bodies trickled a byte at a time are cut at the request deadline while other clients are answered', async () => {
+  const dir = tempDir();
+  const server = await startRankServer(['--db', path.join(dir, 'rank.db'), '--rate-burst', '1000']);
+  const slow = [];
+  try {
+    const body = JSON.stringify(score(900, { name: 'TRICKLE' })).padEnd(4000, ' ');
+    for (let k = 0; k < 20; k++) {
+      const c = await rawClient(server.url);
+      c.socket.write(`POST /vorlixa/api.php?action=score HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: ${body.length}\r\n\r\n`);
+      c.sent = 0;
+      slow.push(c);
+    }
+    const trickle = setInterval(() => {
+      for (const c of slow) if (!c.isClosed) c.socket.write(body[c.sent++]);
+    }, 250);
+    try {
+      // From another loopback address, as another player would come.
+      const normal = await new Promise((resolve, reject) => {
+        const req = http.get(`${server.api}?action=leaderboard`, { localAddress: '127.0.0.2' }, (res) => {
+          let text = '';
+          res.on('data', (d) => { text += d; });
+          res.on('end', () => resolve({ status: res.statusCode, text }));
+        });
+        req.on('error', reject);
+      });
+      assert.equal(normal.status, 200, normal.text);
+      assert.ok(slow.every((c) => !c.isClosed), 'answered while every slow body was still open');
+      await Promise.all(slow.map((c) => c.closed));
+    } finally {
+      clearInterval(trickle);
+    }
+    for (const c of slow) {
+      assert.ok(c.sent < body.length, 'cut before the body was finished');
+      assert.doesNotMatch(c.text, /^HTTP\/1\.1 2/, 'and nothing was accepted');
+    }
+    const rows = (await call(server.api, 'leaderboard')).body.rows;
+    assert.ok(!rows.some((r) => r.name === 'TRICKLE'));
+  } finally {
+    for (const c of slow) c.socket.destroy();
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a body declared over the cap is refused with 413 before any of it is sent', async () => {
+  const dir = tempDir();
+  const server = await startRankServer(['--db', path.join(dir, 'rank.db')]);
+  try {
+    const c = await rawClient(server.url);
+    c.socket.write('POST /vorlixa/api.php?action=score HTTP/1.1\r\nHost: x\r\nOrigin: http://127.0.0.1:17646\r\n'
+      + 'Content-Type: application/json\r\nContent-Length: 100000000\r\n\r\n');
+    await c.closed;
+    assert.match(c.text, /^HTTP\/1\.1 413 /);
+    assert.match(c.text, /access-control-allow-origin: http:\/\/127\.0\.0\.1:17646/i);
+    assert.match(c.text, /\{"error":"body too large","ok":false\}$/);
+  } finally {
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('PostgreSQL going away and coming back: 503 meanwhile, logged once, then served again with every acknowledged row', async () => {
+  const pg = await startPostgres();
+  let server;
+  try {
+    server = await startRankServer(['--postgres', pg.conninfo, '--rate-burst', '1000']);
+    // Several connections in the pool, all of which the restart breaks.
+    const before = await Promise.all(Array.from({ length: 8 }, (_, k) => call(server.api, 'score', { body: score(7000 + k, { name: 'KEEPS' }) })));
+    assert.ok(before.every((a) => a.status === 200));
+    pg.halt();
+    for (let k = 0; k < 5; k++) {
+      const away = await call(server.api, 'leaderboard');
+      assert.equal(away.status, 503);
+      assert.deepEqual(away.body, { ok: false, error: 'storage unavailable' });
+      await sleep(100);
+    }
+    pg.resume();
+    let back;
+    for (let k = 0; k < 50 && back?.status !== 200; k++) {
+      back = await call(server.api, 'leaderboard');
+      if (back.status !== 200) await sleep(200);
+    }
+    assert.equal(back.status, 200, 'answers again without a restart of its own');
+    assert.equal(back.body.rows.filter((r) => r.name === 'KEEPS').length, 8);
+    assert.equal((await call(server.api, 'score', { body: score(7100, { name: 'AFTER' }) })).status, 200);
+    const log = server.stderr();
+    assert.equal(log.match(/cannot be reached/g)?.length, 1, log);
+    assert.match(log, /answers again/);
+  } finally {
+    await server?.close();
+    pg.stop();
+  }
+});
