@@ -35,6 +35,7 @@ export function startRankServer(args = []) {
       const url = m[1];
       resolve({
         url,
+        pid: child.pid,
         api: `${url}/vorlixa/api.php`,
         stderr: () => stderr,
         close: () => new Promise((r) => {
