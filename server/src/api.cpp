@@ -277,10 +277,11 @@ Response answer(Service& service, const Request& request) {
   return res;
 }
 
-Response bodyTooLarge(const Service& service, const Request& request) {
+Response refusal(const Service& service, const Request& request, int status,
+                 const std::string& why) {
   Response res;
   corsPasses(service, request, res);
-  refuse(res, 413, "body too large");
+  refuse(res, status, why);
   return res;
 }
 

@@ -56,9 +56,11 @@ struct Response {
 
 // The answer to a request read whole.
 Response answer(Service& service, const Request& request);
-// The answer to a request whose body is, or declares to be, over MAX_BODY:
-// given as soon as that is known, without reading it.
-Response bodyTooLarge(const Service& service, const Request& request);
+// A refusal the HTTP layer gives before the request is read whole (a body
+// declared over MAX_BODY, too many headers, an unclear length): the same JSON
+// shape and CORS headers as every other answer.
+Response refusal(const Service& service, const Request& request, int status,
+                 const std::string& why);
 
 // The checks a request's fields go through.
 bool validCallsign(const std::string& s);

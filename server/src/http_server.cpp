@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -190,7 +191,17 @@ bool declaresTooMuch(const Request& req) {
   const auto it = req.headers.find("Content-Length");
   if (it == req.headers.end()) return false;
   const std::string& text = it->second;
-  return text.size() > 9 || std::stoull("0" + text) > MAX_BODY;
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                   [](char ch) { return ch >= '0' && ch <= '9'; });
+  // Anything but digits the library refuses itself.
+  return digits && (text.size() > 9 || std::stoul(text) > MAX_BODY);
+}
+
+// Two lengths, or a length beside a transfer coding: where such a request
+// ends depends on who reads it, so it is refused rather than guessed.
+bool unclearLength(const Request& req) {
+  const std::size_t lengths = req.headers.count("Content-Length");
+  return lengths > 1 || (lengths == 1 && req.headers.count("Transfer-Encoding") > 0);
 }
 
 MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
@@ -202,18 +213,21 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
   if (!exchange->started) {
     exchange->started = true;
     readHead(s, c, url, method, req);
+    const char* refused = nullptr;
+    int status = 400;
     if (req.headers.size() > s.limits.maxHeaders) {
-      Response res;
-      res.status = 431;
-      res.headers = {{"Content-Type", "application/json; charset=utf-8"},
-                     {"Cache-Control", "no-store"}};
-      res.body = R"({"ok":false,"error":"too many headers"})";
-      restartDeadline(s, c, false);
-      return send(c, res);
+      refused = "too many headers";
+      status = 431;
+    } else if (unclearLength(req)) {
+      refused = "request refused";
+    } else if (declaresTooMuch(req)) {
+      refused = "body too large";
+      status = 413;
     }
-    if (declaresTooMuch(req)) {
+    if (refused != nullptr) {
+      // Answered before the body is read, so the connection closes after it.
       restartDeadline(s, c, false);
-      return send(c, bodyTooLarge(s.service, req));
+      return send(c, refusal(s.service, req, status, refused));
     }
     return MHD_YES;  // the body, if any, comes in the next calls
   }
@@ -235,7 +249,8 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
   }
   exchange->answering = true;
   s.answering.fetch_add(1);
-  return send(c, exchange->tooLarge ? bodyTooLarge(s.service, req) : answer(s.service, req));
+  return send(c, exchange->tooLarge ? refusal(s.service, req, 413, "body too large")
+                                    : answer(s.service, req));
 }
 
 void destroy(HttpServer* s) {
