@@ -128,9 +128,17 @@ void migrate(PGconn* conn) {
 
 // A new connection with the statements prepared, or null with the reason.
 PGconn* connect(const std::string& conninfo, std::string& why) {
-  // connect_timeout first, so that one in the operator's string wins.
-  const char* keys[] = {"connect_timeout", "dbname", nullptr};
-  const char* values[] = {CONNECT_TIMEOUT_S, conninfo.c_str(), nullptr};
+  // Over TCP, a database that stops answering (a broken network rather than a
+  // closed connection) is given up on within seconds instead of hours. These
+  // come before the operator's string, so that its own settings win.
+  const char* keys[] = {"connect_timeout",
+                        "tcp_user_timeout",
+                        "keepalives_idle",
+                        "keepalives_interval",
+                        "keepalives_count",
+                        "dbname",
+                        nullptr};
+  const char* values[] = {CONNECT_TIMEOUT_S, "10000", "5", "2", "3", conninfo.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 1);
   try {
     if (PQstatus(conn) != CONNECTION_OK) throw ConnectionLost(PQerrorMessage(conn));
@@ -290,7 +298,9 @@ class PostgresStore final : public Store {
       if (open_ + connecting_ < slots_) break;
       freed_.wait(lock);
     }
-    if (outage_.down && Clock::now() < outage_.nextTry)
+    // While the database is away one thread at a time tries it, on schedule;
+    // the others answer at once rather than wait for that try.
+    if (outage_.down && (Clock::now() < outage_.nextTry || connecting_ > 0))
       throw std::runtime_error("postgres: the database is away");
     ++connecting_;
     lock.unlock();
