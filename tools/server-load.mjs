@@ -78,8 +78,8 @@ function request(target, { method = 'GET', path: p = target.normalPath, body, lo
       res.on('end', () => resolve({ status: res.statusCode, ms: now() - began }));
       res.on('error', () => resolve({ status: 0, ms: now() - began }));
     });
-    req.on('timeout', () => req.destroy());
-    req.on('error', () => resolve({ status: 0, ms: now() - began }));
+    req.on('timeout', () => req.destroy(new Error('no answer within the time-out')));
+    req.on('error', (e) => resolve({ status: 0, error: e.code || e.message, ms: now() - began }));
     req.end(body);
   });
 }
@@ -196,7 +196,8 @@ async function crowdPart({ target, first, count, until, fifths, rowBase }) {
         ? await request(target, { method: 'POST', path: target.writePath, body: JSON.stringify(newRow()), localAddress, agent })
         : await request(target, { localAddress, agent });
       latencies.push(r.ms);
-      statuses[r.status] = (statuses[r.status] || 0) + 1;
+      const key = r.status || r.error;
+      statuses[key] = (statuses[key] || 0) + 1;
       if (write) writes += 1;
     }
     agent.destroy();
@@ -229,7 +230,7 @@ async function crowd(target, seconds = 10, clients = Number(option("clients", 10
   const cpu = `CPU: server ${(cpuSeconds(target.pid) - serverCpu).toFixed(1)} s, this script ${((used.user + used.system) / 1e6).toFixed(1)} s`;
   console.log(`crowd: ${clients} clients, ${latencies.length} requests (${writes} writes) in ${elapsed.toFixed(1)} s: `
     + `${(latencies.length / elapsed).toFixed(0)} req/s, p50 ${ms(quantile(latencies, 0.5))}, p99 ${ms(quantile(latencies, 0.99))}, `
-    + `max ${ms(latencies[latencies.length - 1])}; statuses ${Object.entries(statuses).map(([k, v]) => `${k}:${v}`).join(' ')} (0: no answer); ${cpu}`);
+    + `max ${ms(latencies[latencies.length - 1])}; statuses ${Object.entries(statuses).map(([k, v]) => `${k}:${v}`).join(' ')}; ${cpu}`);
 }
 
 async function sigterm(target, server) {
