@@ -122,9 +122,12 @@ void onConnection(void* cls, MHD_Connection* c, void** context,
 }
 
 // Called once the request line is in: the request gets its own full limit.
+// The request's record is made in its first handler call, not here: the
+// library reports a request complete only once the handler has seen it, so
+// one made here for a request cut off in its headers would never be freed.
 void* onRequestLine(void* cls, const char*, MHD_Connection* c) {
   restartDeadline(*static_cast<HttpServer*>(cls), c, true);
-  return new Exchange;
+  return nullptr;
 }
 
 void onCompleted(void* cls, MHD_Connection* c, void** context, MHD_RequestTerminationCode) {
