@@ -208,7 +208,7 @@ async function crowdPart({ target, first, count, until, fifths, rowBase }) {
 
 // The clients run on several threads, so that the load is not limited by one
 // thread's share of a busy machine.
-async function crowd(target, seconds = 10, clients = Number(option("clients", 1000)), threads = 4) {
+async function crowd(target, seconds = 10, clients = Number(option("clients", 1000)), threads = Number(option("threads", 4))) {
   const began = now();
   const until = Date.now() + seconds * 1000;
   const serverCpu = cpuSeconds(target.pid);

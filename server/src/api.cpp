@@ -62,12 +62,16 @@ void eraseHeader(Response& res, const std::string& name) {
                     res.headers.end());
 }
 
-void answer(Response& res, int status, const json& body) {
+void answerText(Response& res, int status, std::string body) {
   res.status = status;
   setHeader(res, "Cache-Control", "no-store");
   setHeader(res, "X-Content-Type-Options", "nosniff");
   setHeader(res, "Content-Type", "application/json; charset=utf-8");
-  res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  res.body = std::move(body);
+}
+
+void answer(Response& res, int status, const json& body) {
+  answerText(res, status, body.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 void refuse(Response& res, int status, const std::string& why) {
@@ -199,11 +203,24 @@ void submitScore(Service& s, const Request& req, const json& body, Response& res
   e.level = *level;
   e.country = s.countries.country(req.remoteAddr);
   e.dateMs = nowMs();
-  s.store.addScore(e);  // a repeated id is already stored: the answer is the same
+  // A repeated id is already stored: the answer is the same.
+  if (s.store.addScore(e)) {
+    std::lock_guard<std::mutex> lock(s.board.mutex);
+    s.board.body.clear();
+    ++s.board.generation;
+  }
   answer(res, 200, json{{"ok", true}});
 }
 
 void leaderboard(Service& s, Response& res) {
+  using Clock = std::chrono::steady_clock;
+  uint64_t generation;
+  {
+    std::lock_guard<std::mutex> lock(s.board.mutex);
+    if (!s.board.body.empty() && Clock::now() < s.board.until)
+      return answerText(res, 200, s.board.body);
+    generation = s.board.generation;
+  }
   json rows = json::array();
   for (const ScoreEntry& e : s.store.top(TABLE_ROWS))
     rows.push_back({{"name", e.name},
@@ -213,6 +230,11 @@ void leaderboard(Service& s, Response& res) {
                     {"country", e.country},
                     {"date", e.dateMs}});
   answer(res, 200, json{{"ok", true}, {"rows", rows}});
+  std::lock_guard<std::mutex> lock(s.board.mutex);
+  if (s.board.generation == generation) {
+    s.board.body = res.body;
+    s.board.until = Clock::now() + LEADERBOARD_FRESH;
+  }
 }
 
 void servePage(const Service& s, const Request& req, Response& res) {

@@ -2,8 +2,10 @@
 // ok, CORS for the configured page origins, rate and size limits.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,12 +28,25 @@ struct ApiConfig {
   std::string page;  // the game page served at "/", empty for none
 };
 
+// The leaderboard's last answer, served again for up to LEADERBOARD_FRESH
+// unless a new score is stored here first: reads outnumber writes, and
+// building the table costs several times what storing a score does. Another
+// server sharing a PostgreSQL database is seen within that time.
+inline constexpr std::chrono::milliseconds LEADERBOARD_FRESH{1000};
+struct LeaderboardCache {
+  std::mutex mutex;
+  std::string body;  // empty: none
+  std::chrono::steady_clock::time_point until{};
+  uint64_t generation = 0;  // counts the scores stored, so a stale build is not kept
+};
+
 // What the handlers share; lives as long as the server.
 struct Service {
   ApiConfig config;
   Store& store;
   CountryLookup& countries;
   RateLimiter& limiter;
+  LeaderboardCache board;
 };
 
 // Header names compare without regard to case.

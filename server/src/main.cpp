@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   config.allowedOrigins = o.origins;
   config.retentionMs = static_cast<int64_t>(o.retentionDays) * 24 * 3600 * 1000;
   rank::RateLimiter limiter(o.rate);
-  rank::Service service{config, *store, *countries, limiter};
+  rank::Service service{config, *store, *countries, limiter, {}};
 
   std::string error;
   const int fd = rank::listenOn(o.bind, o.port, o.http.backlog, error);
