@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // What a hostile client and a crowd do to a server, measured on loopback (not
 // part of ./test.sh; it takes a few minutes):
-//   node tools/server-load.mjs [--store sqlite|postgres] [--only a,b,...]
+//   node tools/server-load.mjs [--store sqlite|postgres] [--only a,b,...] [--per-address N]
 //       starts build/vorlixa-rank itself (fresh database, rate limits raised so
-//       a crowd from a few addresses may load it) and aims at its API;
+//       a crowd from a few addresses may load it; --per-address sets its cap on
+//       connections from one address) and aims at its API;
 //   node tools/server-load.mjs --url http://127.0.0.1:17646/ --host 127.0.0.1:17646 --pid PID [--only ...]
 //       aims at a server already running (the launcher's page server, say):
 //       the "normal" request is GET of that URL with that Host header.
@@ -86,11 +87,11 @@ function request(target, { method = 'GET', path: p = target.normalPath, body, lo
 
 // Opens `count` connections from 127.0.0.1 that send `head` at once and then
 // one byte of `drip` every `everyMs`; tracks when each is closed.
-async function slowClients(target, count, head, drip, everyMs) {
+async function slowClients(target, count, head, drip, everyMs, from = () => '127.0.0.1') {
   const clients = [];
   for (let k = 0; k < count; k++) {
     const c = { opened: now(), closedAt: null, answered: false, sent: 0 };
-    c.socket = net.connect({ host: target.address, port: target.port, localAddress: '127.0.0.1' });
+    c.socket = net.connect({ host: target.address, port: target.port, localAddress: from(k) });
     c.socket.on('error', () => {});
     c.socket.on('data', () => { c.answered = true; });
     c.closed = new Promise((r) => c.socket.on('close', () => { c.closedAt = now(); r(); }));
@@ -235,11 +236,13 @@ async function crowd(target, seconds = 10, clients = Number(option("clients", 10
 
 async function sigterm(target, server) {
   const head = `POST ${target.writePath} HTTP/1.1\r\nHost: ${target.host}\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n`;
-  const s = await slowClients(target, 100, head, 'x', 2000);
+  // From two addresses, so that a per-address cap lets all of them in.
+  const s = await slowClients(target, 100, head, 'x', 2000, (k) => `127.3.0.${(k % 2) + 1}`);
   await sleep(1500);
+  const connected = s.clients.filter((c) => c.closedAt === null).length;
   const began = now();
   await server.close();
-  console.log(`sigterm: with 100 slow clients connected the process ended ${ms(now() - began)} after SIGTERM`);
+  console.log(`sigterm: with ${connected} slow clients connected the process ended ${ms(now() - began)} after SIGTERM`);
   s.stop();
 }
 
@@ -293,6 +296,8 @@ async function main() {
     };
   } else {
     const raised = ['--rate-burst', '1000000', '--rate-per-second', '1000000'];
+    // --per-address N: the server's cap on connections from one address (0: none).
+    if (option('per-address', null) !== null) raised.push('--connections-per-address', option('per-address'));
     if (storeKind === 'postgres') {
       pg = await startPostgres();
       const socketDir = /host=(\S+)/.exec(pg.conninfo)[1];
