@@ -409,3 +409,20 @@ test('PostgreSQL going away and coming back: 503 meanwhile, logged once, then se
     pg.stop();
   }
 });
+
+test('the client address comes from X-Real-IP only behind a proxy', async () => {
+  for (const [args, stored] of [[[], '127.0.0.1'], [['--behind-proxy'], '203.0.113.9']]) {
+    const dir = tempDir();
+    const db = path.join(dir, 'rank.db');
+    const server = await startRankServer(['--db', db, ...args]);
+    try {
+      const a = await call(server.api, 'register', { body: { name: 'PROXY', version: '4.7.35' }, headers: { 'X-Real-IP': '203.0.113.9' } });
+      assert.equal(a.status, 200);
+      const r = spawnSync('sqlite3', [db, 'SELECT address FROM registrations'], { encoding: 'utf8' });
+      assert.equal(r.stdout.trim(), stored, args.join(' ') || 'no proxy');
+    } finally {
+      await server.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+});
