@@ -80,7 +80,9 @@ function request(target, { method = 'GET', path: p = target.normalPath, body, lo
       res.on('error', () => resolve({ status: 0, ms: now() - began }));
     });
     req.on('timeout', () => req.destroy(new Error('no answer within the time-out')));
-    req.on('error', (e) => resolve({ status: 0, error: e.code || e.message, ms: now() - began }));
+    // A request on a kept-alive connection the server has just closed fails
+    // with a reset; a browser sends it again, this script counts it apart.
+    req.on('error', (e) => resolve({ status: 0, error: `${e.code || e.message}${req.reusedSocket ? ' on a reused connection' : ''}`, ms: now() - began }));
     req.end(body);
   });
 }
@@ -241,8 +243,13 @@ async function sigterm(target, server) {
   await sleep(1500);
   const connected = s.clients.filter((c) => c.closedAt === null).length;
   const began = now();
-  await server.close();
-  console.log(`sigterm: with ${connected} slow clients connected the process ended ${ms(now() - began)} after SIGTERM`);
+  const ended = await Promise.race([server.close().then(() => true), sleep(30000).then(() => false)]);
+  if (ended) {
+    console.log(`sigterm: with ${connected} slow clients connected the process ended ${ms(now() - began)} after SIGTERM`);
+  } else {
+    console.log(`sigterm: with ${connected} slow clients connected the process was still running 30 s after SIGTERM (killed)`);
+    process.kill(server.pid, 'SIGKILL');
+  }
   s.stop();
 }
 
