@@ -184,26 +184,82 @@ const newRow = () => {
   return { id: rowCounter.toString(16).padStart(32, '0'), name: 'LOADER', score: 1 + (rowCounter * 7919) % 100000, start: 1, level: 1 + (rowCounter % 1000) };
 };
 
+// A kept-alive connection spoken to by hand: Node's own HTTP client costs
+// several times the server's work per request, and the crowd would mostly
+// measure it. Answers are read by their Content-Length (the servers send one).
+function keptConnection(target, localAddress) {
+  let socket = null;
+  let buffer = Buffer.alloc(0);
+  let pending = null;
+  const settle = (result) => {
+    const p = pending;
+    pending = null;
+    p?.(result);
+  };
+  const parse = () => {
+    const end = buffer.indexOf('\r\n\r\n');
+    if (!pending || end < 0) return;
+    const head = buffer.subarray(0, end).toString('latin1');
+    const m = /\r\ncontent-length:\s*(\d+)/i.exec(head);
+    const length = m ? Number(m[1]) : 0;
+    if (buffer.length < end + 4 + length) return;
+    buffer = buffer.subarray(end + 4 + length);
+    if (/\r\nconnection:\s*close/i.test(head)) socket?.destroy();
+    settle({ status: Number(head.slice(9, 12)) });
+  };
+  const open = () => {
+    const s = net.connect({ host: target.address, port: target.port, localAddress });
+    s.setNoDelay(true);
+    s.on('data', (d) => { buffer = buffer.length ? Buffer.concat([buffer, d]) : d; parse(); });
+    s.on('error', () => {});
+    s.on('close', () => {
+      if (socket === s) { socket = null; buffer = Buffer.alloc(0); }
+      settle({ status: 0, error: 'connection closed' });
+    });
+    return s;
+  };
+  return {
+    send(text, timeout = 30000) {
+      return new Promise((resolve) => {
+        const began = now();
+        const reused = socket !== null;
+        const timer = setTimeout(() => socket?.destroy(), timeout);
+        pending = (r) => {
+          clearTimeout(timer);
+          resolve({ ...r, ms: now() - began, error: r.error && `${r.error}${reused ? ' (a reused connection)' : ''}` });
+        };
+        if (!socket) socket = open();
+        socket.write(text);
+      });
+    },
+    close: () => socket?.destroy(),
+  };
+}
+
 // One thread's share of the crowd: clients first..first+count-1.
 async function crowdPart({ target, first, count, until, fifths, rowBase }) {
   rowCounter = rowBase;
   const latencies = [];
   const statuses = {};
   let writes = 0;
+  const read = `GET ${target.normalPath} HTTP/1.1\r\nHost: ${target.host}\r\n\r\n`;
   const client = async (k) => {
-    const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
-    const localAddress = `127.1.${Math.floor(k / 20)}.${(k % 20) + 1}`;
+    const connection = keptConnection(target, `127.1.${Math.floor(k / 20)}.${(k % 20) + 1}`);
     while (Date.now() < until) {
       const write = target.api && k % 5 < fifths;
-      const r = write
-        ? await request(target, { method: 'POST', path: target.writePath, body: JSON.stringify(newRow()), localAddress, agent })
-        : await request(target, { localAddress, agent });
+      let text = read;
+      if (write) {
+        const body = JSON.stringify(newRow());
+        text = `POST ${target.writePath} HTTP/1.1\r\nHost: ${target.host}\r\nContent-Type: application/json\r\n`
+          + `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+      }
+      const r = await connection.send(text);
       latencies.push(r.ms);
       const key = r.status || r.error;
       statuses[key] = (statuses[key] || 0) + 1;
       if (write) writes += 1;
     }
-    agent.destroy();
+    connection.close();
   };
   await Promise.all(Array.from({ length: count }, (_, j) => client(first + j)));
   return { latencies, statuses, writes };
