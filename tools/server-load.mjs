@@ -7,13 +7,17 @@
 //       connections from one address) and aims at its API;
 //   node tools/server-load.mjs --url http://127.0.0.1:17646/ --host 127.0.0.1:17646 --pid PID [--only ...]
 //       aims at a server already running (the launcher's page server, say):
-//       the "normal" request is GET of that URL with that Host header.
+//       the "normal" request, and the crowd's, is GET of that URL with that
+//       Host header; the slow bodies are POSTed to it; --pid lets it read the
+//       server's memory (the flood needs it).
 // Scenarios (all by default; sigterm and postgres only on a server it started):
 //   slow-body    200 connections each declaring a 4000-byte body, sending a byte every 2 s
 //   slow-header  200 connections each sending a header line every 2 s
-//   flood        20 connections sending endless header lines for 5 s, twice
+//   flood        20 connections sending endless header lines for 5 s, twice (one the
+//                server cuts off comes straight back)
 //   crowd        1000 clients at once for 10 s (leaderboard reads; one client in five writes
-//                scores instead, --write-fifths N for N in five)
+//                scores instead, --write-fifths N for N in five; --clients N, spread over
+//                --threads N, default 4)
 //   sigterm      SIGTERM with 100 slow clients connected
 //   postgres     the database stopped for 5 s and started again under a write load
 // Attacks come from 127.0.0.1; the normal request from 127.0.0.2, so that a
