@@ -4,7 +4,6 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,10 +101,6 @@ void onConnection(void* cls, MHD_Connection* c, void** context,
     auto* state = new ConnectionState;
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
     state->fd = info ? info->connect_fd : -1;
-    // An answer leaves in more than one write; without this the last one
-    // waits for the client's delayed acknowledgement of the first.
-    int yes = 1;
-    if (state->fd >= 0) setsockopt(state->fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
     state->deadline = Clock::now() + s.limits.requestLimit;
     std::lock_guard<std::mutex> lock(s.mutex);
     s.connections.insert(state);
