@@ -92,7 +92,7 @@ ssize_t sendSome(socket_t sock, const char* data, size_t size) {
   return ::send(sock, data, static_cast<int>(std::min(size, kSendChunk)), 0);
 }
 
-bool sendWouldBlock() {
+bool wouldBlock() {
   return WSAGetLastError() == WSAEWOULDBLOCK;
 }
 
@@ -136,7 +136,7 @@ ssize_t sendSome(socket_t sock, const char* data, size_t size) {
   return ::send(sock, data, std::min(size, kSendChunk), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-bool sendWouldBlock() {
+bool wouldBlock() {
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
@@ -508,7 +508,7 @@ class ConnectionStream final : public httplib::Stream {
     for (;;) {
       if (!is_writable()) return -1;
       const ssize_t sent = sendSome(sock_, ptr, size);
-      if (sent < 0 && sendWouldBlock()) continue;
+      if (sent < 0 && wouldBlock()) continue;
       return sent;
     }
   }
@@ -558,7 +558,15 @@ class ConnectionStream final : public httplib::Stream {
       return false;
     }
     std::array<char, 4096> buffer;
-    const ssize_t n = receiveSome(sock_, buffer.data(), buffer.size());
+    ssize_t n = receiveSome(sock_, buffer.data(), buffer.size());
+    // A readiness report can be stale by the time of the read: wait again then.
+    while (n < 0 && wouldBlock()) {
+      if (!waitFor(POLLIN, requestDeadline_)) {
+        missed_ = true;
+        return false;
+      }
+      n = receiveSome(sock_, buffer.data(), buffer.size());
+    }
     if (n <= 0) return false;
     pending_.append(buffer.data(), static_cast<size_t>(n));
     return true;
