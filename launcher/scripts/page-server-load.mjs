@@ -106,21 +106,20 @@ async function slowCrowd(reconnect) {
   const crowdEnded = new Promise((r) => crowd.once('exit', r));
   await sleep(1500);
   const normal = { '127.0.0.2': [], '127.0.0.1': [] };
-  let failed = 0;
+  const failed = { '127.0.0.2': 0, '127.0.0.1': 0 };
   const until = performance.now() + 12000;
   while (performance.now() < until) {
     for (const address of Object.keys(normal)) {
       const r = await pageRequest(address);
-      if (!r.ok) failed++;
+      if (!r.ok) failed[address]++;
       normal[address].push(r.ms);
     }
     await sleep(250);
   }
   console.log(`slow crowd (200 slow-header + 200 slow-body from 127.0.0.1, ${reconnect ? 'each reopened at once when closed' : 'not reopened'}, 12 s):`);
   for (const [address, times] of Object.entries(normal)) {
-    console.log(`  page from ${address}: ${times.length} requests, p50 ${percentile(times, 50).toFixed(0)} ms, max ${Math.max(...times).toFixed(0)} ms`);
+    console.log(`  page from ${address}: ${times.length} requests, p50 ${percentile(times, 50).toFixed(0)} ms, max ${Math.max(...times).toFixed(0)} ms, ${failed[address]} failed`);
   }
-  console.log(`  failed page requests: ${failed}`);
   crowd.kill('SIGTERM');
   await crowdEnded;
   server.kill('SIGTERM');
