@@ -686,13 +686,14 @@ class HeaderLimitedServer final : public httplib::Server {
               request.set_header("Content-Length", "0");
             }
           });
-      if (!ok || connectionClosed || stream.missed()) break;
+      if (stream.missed()) break;
       // After a request the library refused while reading it, or whose body was not read to its
       // end, the rest of the bytes can't be trusted to start a new request: end the connection.
       if (!understood || endsConnection || stream.bodyUnfinished()) {
         unreadBytesLeft = true;
         break;
       }
+      if (!ok || connectionClosed) break;
     }
     if (unreadBytesLeft && !stream.missed()) lingerBeforeClose(connection);
   }
