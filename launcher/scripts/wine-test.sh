@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows launcher (build/vorlixa.exe) under wine with a stand-in browser installed where
-# Edge lives, and checks it from Linux: the page is served on 127.0.0.1:17646 with the host check,
+# Edge lives, and checks it from Linux: the page is served on 127.0.0.1:17646 with the host check
+# (and holds against a few hostile clients),
 # the browser gets the six arguments, a second copy leaves the first alone, and the launcher ends
 # when the browser does. Expects build.sh to have run.
 set -euo pipefail
@@ -50,6 +51,20 @@ check "Host localhost:17646 gets 404" test "$(status_of -H 'Host: localhost:1764
 check "404 body" test "$(cat "$work/body")" = "404 page not found"
 check "POST / gets 405" test "$(status_of -X POST -d x "$url/")" = 405
 check "no-store on the page" bash -c "curl -sI $url/ | grep -qi '^cache-control: no-store'"
+check "Host 127.0.0.1%3A17646 gets 404" test "$(status_of -H 'Host: 127.0.0.1%3A17646' "$url/")" = 404
+check "an invalid Range gets the page" test "$(status_of -H 'Range: bytes=x-' "$url/")" = 200
+
+# The same hostile clients as the Linux tests, through the Windows socket calls.
+exec 3<>/dev/tcp/127.0.0.1/17646
+printf 'POST / HTTP/1.1\r\nHost: 127.0.0.1:17646\r\nContent-Length: 1000000\r\n\r\n' >&3
+check "a declared oversize body gets 413 before any of it is sent" \
+  bash -c "[[ \$(timeout 3 head -c 12 <&3) == 'HTTP/1.1 413' ]]"
+exec 3<&-
+exec 4<>/dev/tcp/127.0.0.1/17646
+printf 'GET / HTTP/1.1\r\nHost: 127.0.0.1:17646\r\nX-Slow: ' >&4
+check "the page is served while a client stalls in its headers" test "$(status_of "$url/")" = 200
+check "the stalled client is cut off within 10 s" bash -c "timeout 10 cat <&4 >/dev/null"
+exec 4<&-
 
 args=$(iconv -f UTF-16LE -t UTF-8 "$edge/command-line.txt")
 echo "browser command line: $args"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,8 +12,13 @@
 namespace vorlixa {
 
 inline constexpr char kExpectedHost[] = "127.0.0.1:17646";
-inline constexpr std::chrono::seconds kHeaderReadLimit{5};
+// Time allowed to read a whole request, headers and body, from the connection's start (or from a
+// kept-alive request's first byte); a client that misses it is disconnected without a reply.
+inline constexpr std::chrono::seconds kRequestReadLimit{5};
 inline constexpr std::chrono::seconds kShutdownDeadline{1};
+// Open connections from one address; a newcomer beyond it closes the one of that address that
+// has waited longest for its request.
+inline constexpr std::size_t kConnectionsPerAddress = 32;
 
 class PageServer {
  public:
@@ -27,8 +33,9 @@ class PageServer {
   int boundPort() const;
   // Accepts connections on a background thread until shutdown().
   void startServing();
-  // Stops accepting at once, lets requests in flight finish and waits for them at most the
-  // deadline; then the listener is closed and stragglers are left to end on their own.
+  // Stops accepting at once and closes every connection that is not being answered (idle, or
+  // still sending its request); answers under way may finish within the deadline, after which
+  // stragglers are left to end on their own (each answer has its own time limit).
   void shutdown(std::chrono::milliseconds deadline);
 
  private:

@@ -100,6 +100,19 @@ ErrorText makePrivateDirectoriesOnLinux(const std::string& path) {
   return std::nullopt;
 }
 
+sigset_t stopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+void holdStopSignals() {
+  const sigset_t signals = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
 ErrorText runProgramAndWait(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -111,15 +124,30 @@ ErrorText runProgramAndWait(const std::string& program, const std::vector<std::s
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // The program starts with no signal held back, whatever the launcher holds.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
   const int spawnError =
-      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+      posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawnError != 0) return "start " + program + ": " + std::strerror(spawnError);
 
+  // Looks for the program's end every so often, and between looks takes a held stop signal,
+  // which ends the wait as if the program had ended well.
+  const sigset_t signals = stopSignals();
+  const timespec interval{0, 100 * 1000 * 1000};
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::string("wait: ") + std::strerror(errno);
+  for (;;) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) return std::string("wait: ") + std::strerror(errno);
+    if (sigtimedwait(&signals, nullptr, &interval) > 0) return std::nullopt;
   }
   std::string description = describeWaitStatus(status);
   if (description.empty()) return std::nullopt;

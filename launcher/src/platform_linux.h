@@ -18,7 +18,13 @@ const std::vector<std::string>& dialogToolDirectories();
 // zenity or kdialog (first found in toolDirs), waiting until the player closes the dialog.
 void notifyOnLinux(const std::string& text, const std::vector<std::string>& toolDirs);
 
-// Runs the program (no shell) with /dev/null as its standard input, output and error.
+// Holds SIGTERM and SIGINT back in the calling thread and in the threads it starts afterwards, so
+// that only a wait in runProgramAndWait takes them: called first thing in main.
+void holdStopSignals();
+
+// Runs the program (no shell) with /dev/null as its standard input, output and error, and waits
+// for it. A held SIGTERM or SIGINT ends the wait early, as if the program had ended with status
+// 0, and leaves the program running: the launcher then shuts its server down and ends.
 ErrorText runProgramAndWait(const std::string& program, const std::vector<std::string>& args);
 
 // Chromium-based browsers refuse to run as root unless their sandbox is turned off, which the

@@ -1,8 +1,13 @@
 // The whole launcher run on Linux: the real platform layer, the real server on 127.0.0.1:17646
 // and a stand-in browser (a script found by the browser lookup) that loads the page.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -110,6 +115,49 @@ TEST_F(LauncherRun, SecondCopyGetsThePortMessageAndTheFirstKeepsServing) {
   testing::writeFile(hold, "");
   first.join();
   EXPECT_EQ(firstResult, std::nullopt);
+}
+
+TEST_F(LauncherRun, AStopSignalShutsTheServerDownAndEndsTheLauncherWithoutAMessage) {
+  const std::string hold = root.str("release-browser");
+  const std::string messages = root.str("messages");
+  const Platform platform = platformWithStandIn(0, hold);
+  const pid_t launcher = ::fork();
+  ASSERT_GE(launcher, 0);
+  if (launcher == 0) {
+    const int fd = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    holdStopSignals();
+    ::_exit(launcherMain(platform));
+  }
+  for (int i = 0; i < 500 && !fs::exists(reportPath()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(fs::exists(reportPath())) << "the browser never loaded the page";
+  // A client still sending its request when the signal comes is not waited for.
+  const int slow = testing::connectTo(kPort);
+  EXPECT_GE(slow, 0);
+  ::send(slow, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+
+  ::kill(launcher, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && ended == 0; ++i) {
+    ended = ::waitpid(launcher, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (ended == 0) {
+    ::kill(launcher, SIGKILL);
+    ::waitpid(launcher, &status, 0);
+  }
+  testing::writeFile(hold, "");  // the browser, left running, may end now
+  ASSERT_EQ(ended, launcher) << "the launcher did not end within 10 s";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(testing::readFile(messages), "");
+  EXPECT_FALSE(testing::somethingListensOn(kPort));
+  if (slow >= 0) {
+    EXPECT_TRUE(testing::closedByPeerWithin(slow, std::chrono::seconds(1)));
+    ::close(slow);
+  }
 }
 
 struct FailureCase {

@@ -143,10 +143,10 @@ HttpReply parseReply(const std::string& raw) {
 }
 
 HttpReply request(int port, const std::string& method, const std::string& target,
-                  const std::optional<std::string>& host) {
+                  const std::optional<std::string>& host, const std::string& extraFields) {
   std::string raw = method + " " + target + " HTTP/1.1\r\n";
   if (host) raw += "Host: " + *host + "\r\n";
-  raw += "Connection: close\r\n";
+  raw += "Connection: close\r\n" + extraFields;
   if (method == "POST" || method == "PUT")
     raw += "Content-Length: 2\r\n\r\nhi";
   else

@@ -53,8 +53,9 @@ struct HttpReply {
 std::string exchangeRaw(int port, const std::string& request,
                         std::chrono::seconds limit = std::chrono::seconds(20));
 HttpReply parseReply(const std::string& raw);
+// A request that closes its connection; extraFields are header lines, each ending in CRLF.
 HttpReply request(int port, const std::string& method, const std::string& target,
-                  const std::optional<std::string>& host);
+                  const std::optional<std::string>& host, const std::string& extraFields = "");
 
 // Connects to 127.0.0.1:port; -1 when nothing listens there.
 int connectTo(int port);
