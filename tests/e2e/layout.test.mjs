@@ -143,10 +143,12 @@ describe('layout at every window size', () => {
 
       await page.click('#commanderLocal');
       await waitFor(page, () => window.gameProbe.state().mode === 'intro');
-      // The drop with its captions, then the countdown over the live view.
-      await page.waitForTimeout(3000);
+      // The drop with its captions, then the countdown over the live view
+      // (told apart by the camera line the landing draws).
+      const captionShows = (label) => window.__canvasTexts.some((t) => t.canvas === 'intro' && t.text.startsWith(label));
+      await waitFor(page, captionShows, 'ONBOARD CAMERA / DESCENT');
       await check(page, `${size}-landing-drop`, { viewShows: false });
-      await page.waitForTimeout(5000);
+      await waitFor(page, captionShows, 'SYSTEMS ONLINE');
       await check(page, `${size}-landing-countdown`);
 
       await waitFor(page, () => window.gameProbe.state().mode === 'play');
