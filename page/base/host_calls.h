@@ -102,6 +102,14 @@ HOST_CALL(fullscreenActive, bool, (), ())
 // arrives as "fullscreenchange".
 HOST_CALL(requestFullscreen, bool, (const char* id, bool enter), (id, enter))
 
+// Asks the browser to hand the Escape key to the page (lock) or to take it back
+// (release), through its keyboard lock where it has one. Only meaningful while
+// the page is shown fullscreen: the browser then leaves fullscreen on a held
+// Escape and tells the player so, and a single Escape reaches the page as a key.
+// False when the browser offers no keyboard lock; a refusal is swallowed and
+// Escape keeps leaving fullscreen as before.
+HOST_CALL(lockEscapeKey, bool, (bool lock), (lock))
+
 // --- gamepad --------------------------------------------------------------
 
 // Reads the first connected gamepad with the standard button layout: its four

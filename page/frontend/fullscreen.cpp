@@ -27,9 +27,13 @@ void toggleFullscreen(Game& g) {
 void syncFullscreen(Game& g) {
   const bool on = host::fullscreenActive();
   DomMirror& dom = g.page.dom;
-  setText(dom, "fullscreen", on ? "⛶ EXIT [F]" : "⛶ FULLSCREEN [F]");
+  // The button's icon is drawn by the page; the core keeps its words.
+  setText(dom, "fullscreenLabel", on ? "EXIT [F]" : "FULLSCREEN [F]");
   setAria(dom, "fullscreen", "aria-pressed", on ? "true" : "false");
   setAria(dom, "fullscreen", "aria-label", on ? "Exit fullscreen" : "Enter fullscreen");
+  // In fullscreen a single Escape should ask to leave the mission, as it does in
+  // a window; where the browser can lock the key, a held Escape still leaves.
+  host::lockEscapeKey(on);
   g.page.console.resizePending = true;
 }
 

@@ -54,6 +54,7 @@ struct Session {
   double W = 800, H = 420, scale = 1;
   SlotRect radarSlot, scannerSlot;  // measured with the layout, not per frame
   SlotRect actionsSlot;             // the console's action dock; empty while it is hidden
+  SlotRect fullscreenButton;        // the button over the top of the view, kept clear of texts
   std::string levelField = "1";     // the menu's level field as last typed or written
   bool scoreDialogOpen = false;
   Console console;                 // quit dialog, fullscreen notice, gamepad edges
@@ -168,6 +169,9 @@ struct Frame {
   DrawList commanderGrid;  // the callsign gate's backdrop, while the gate shows
   DrawList intro;          // the landing or warp sequence over the combat view
   View view;
+  // The cockpit's text lines placed so far this frame, so a later one that would
+  // share their row moves clear of them.
+  std::vector<TextBox> hudText;
 };
 
 struct Game {

@@ -21,6 +21,11 @@ struct SlotRect {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
+// A line of text placed on the view this frame: its box in CSS pixels.
+struct TextBox {
+  double x0, y0, x1, y1;
+};
+
 struct ReplayCam {
   double x, y, z, a, pitch;
 };

@@ -76,6 +76,9 @@ mergeInto(LibraryManager.library, {
   js_requestFullscreen: function (id, enter) {
     return Module.host.requestFullscreen(UTF8ToString(id), enter !== 0) ? 1 : 0;
   },
+  js_lockEscapeKey: function (lock) {
+    return Module.host.lockEscapeKey(lock !== 0) ? 1 : 0;
+  },
 
   js_readGamepad: function (values, capacity) {
     return Module.host.readGamepad(HEAPF32.subarray(values >> 2, (values >> 2) + capacity));

@@ -4,7 +4,7 @@
 (function (root) {
   'use strict';
 
-  function createFullscreenAdapter(doc) {
+  function createFullscreenAdapter(doc, nav) {
     const refused = () => doc.dispatchEvent(new root.Event('fullscreenrefused'));
     // Runs a request function; a promise it returns may reject later, a throw
     // counts as a refusal too. Either way the core hears of it asynchronously.
@@ -31,6 +31,24 @@
         const request = el && (el.requestFullscreen || el.webkitRequestFullscreen);
         if (typeof request !== 'function') return false;
         attempt(request, el, { navigationUI: 'hide' });
+        return true;
+      },
+      // The keyboard lock lives on the navigator; a browser without it keeps
+      // Escape for leaving fullscreen. Its promise rejects outside fullscreen
+      // or when refused, which changes nothing for the game.
+      lockEscapeKey(lock) {
+        const keyboard = nav && nav.keyboard;
+        if (!keyboard || typeof keyboard.lock !== 'function') return false;
+        try {
+          if (lock) {
+            const result = keyboard.lock(['Escape']);
+            if (result && typeof result.then === 'function') result.then(null, () => {});
+          } else if (typeof keyboard.unlock === 'function') {
+            keyboard.unlock();
+          }
+        } catch (err) {
+          return false;
+        }
         return true;
       },
     };

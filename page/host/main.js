@@ -17,7 +17,7 @@
       ns.platform.createPlatformAdapter(root),
       ns.storage.createStorageAdapter(root),
       ns.net.createNetAdapter(root, ns.settings, completions),
-      ns.fullscreen.createFullscreenAdapter(doc),
+      ns.fullscreen.createFullscreenAdapter(doc, root.navigator),
       ns.gamepad.createGamepadAdapter(root),
       ns.audio.createAudioAdapter(root, () => ns.audio.clipsInPage(doc)),
     );

@@ -34,10 +34,12 @@ void addRow(Game& g, const char* key, std::vector<ScoreRow>& list, const ScoreRo
   if (!storeLocal(key, rowsJson(list))) g.page.ranking.storageRefused = true;
 }
 
-void openScoreDialog(Game& g, double points) {
+void openScoreDialog(Game& g, double points, bool recorded) {
   DomMirror& dom = g.page.dom;
   g.page.scoreDialogOpen = true;
   setHidden(dom, "scoreEntry", false);
+  // A run without points leaves no row behind, so the title claims none.
+  setText(dom, "scoreEntryTitle", recorded ? "MISSION END • SCORE RECORDED" : "MISSION END");
   setText(dom, "finalCallsign", g.run.runCommander);
   setText(dom, "entryPoints",
           numberText(points) + " PTS • LEVEL " + std::to_string(g.run.level + 1));
@@ -68,7 +70,7 @@ void saveScore(Game& g, bool showDialog) {
       syncRanking(g);
     }
   }
-  if (showDialog) openScoreDialog(g, points);
+  if (showDialog) openScoreDialog(g, points, points > 0);
 }
 
 void closeScoreDialog(Game& g) {

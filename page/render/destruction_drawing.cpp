@@ -30,6 +30,7 @@ namespace {
 constexpr double STATIC_REACH = 180;
 constexpr double GRID_EXTENT = 100, GRID_STEP = 10;
 constexpr double LABEL_RISE = 3;
+constexpr double REPLAY_TITLE_Y = 24;  // the title's row under an unobstructed top edge
 constexpr int FRAGMENTS = 28;
 constexpr Color PLAYER_INK = hex(0xaaffbf);
 constexpr Color KILLER_INK = hex(0xff9569);
@@ -315,11 +316,21 @@ void drawPlayerEnd(Game& g, const Player& p, double burst, bool dying) {
   }
 }
 
+// How far the top band's texts move down to clear the fullscreen button above
+// them: nothing where the button stands elsewhere or is not measured.
+double titleDrop(const Game& g) {
+  const SlotRect& b = g.page.fullscreenButton;
+  if (b.w <= 0 || b.h <= 0) return 0;
+  const double titleTop = REPLAY_TITLE_Y - .8 * std::min(22.0, g.page.W / 22);
+  return std::max(0.0, b.y + b.h + 4 - titleTop);
+}
+
 void label(Game& g, const Vec3& at, const std::string& name, Color ink) {
   const Vec3 c = camera(g, at.x, at.y + LABEL_RISE, at.z);
   if (c.z < NEAR_PLANE) return;
   const ScreenPoint p = project(g, c);
-  const double x = clamp(p.x, 65, g.page.W - 65), y = clamp(p.y, 75, g.page.H - 85);
+  const double top = 75 + titleDrop(g);
+  const double x = clamp(p.x, 65, g.page.W - 65), y = clamp(p.y, top, std::max(top, g.page.H - 85));
   DrawList& d = g.frame.combat;
   text(d, name, x, y, std::min(14.0, g.page.W / 38), TextAlign::Center, ink);
   d.strokeStyle(ink);
@@ -329,14 +340,14 @@ void label(Game& g, const Vec3& at, const std::string& name, Color ink) {
 
 void drawCaptions(Game& g, const Destruction& s, double replayAge, double run, bool dying) {
   DrawList& d = g.frame.combat;
-  const double W = g.page.W, H = g.page.H;
+  const double W = g.page.W, H = g.page.H, drop = titleDrop(g);
   d.fillStyle(hexAlpha(0x06130e, 0xe8));
-  d.fillRect(0, 0, W, 66);
+  d.fillRect(0, 0, W, 66 + drop);
   d.fillRect(0, H - 52, W, 52);
-  text(d, "DRONE REPLAY  •  " + g.sector.terrain.world.name, W / 2, 24, std::min(22.0, W / 22),
-       TextAlign::Center, hex(0xa9ffcf));
-  text(d, "DESTROYED BY: " + replayName(s.source) + "  /  " + hitCauseText(s.cause), W / 2, 47,
-       std::min(14.0, W / 48), TextAlign::Center, hex(0xffab7b));
+  text(d, "DRONE REPLAY  •  " + g.sector.terrain.world.name, W / 2, REPLAY_TITLE_Y + drop,
+       std::min(22.0, W / 22), TextAlign::Center, hex(0xa9ffcf));
+  text(d, "DESTROYED BY: " + replayName(s.source) + "  /  " + hitCauseText(s.cause), W / 2,
+       47 + drop, std::min(14.0, W / 48), TextAlign::Center, hex(0xffab7b));
   text(d, dying ? "VEHICLE DESTROYED" : "FINAL ENGAGEMENT", W / 2, H - 28, 13, TextAlign::Center,
        PLAYER_INK);
   d.fillStyle(hex(0x368652));

@@ -198,6 +198,7 @@ void renderCombat(Game& g) {
 }
 
 void draw(Game& g) {
+  startHudText(g);
   for (const Layer& layer : LAYERS) {
     if (!layer.draw) {
       if (sequenceRunning(g)) break;

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "base/color.h"
+#include "base/draw_list.h"
+#include "game/render_types.h"
 
 namespace game {
 
@@ -23,10 +25,27 @@ void drawOptics(Game& g);
 
 // Score, sector, targets, reserve, armour and the world's factors.
 void drawLeftStatus(Game& g);
+// The box the status panel takes on the view this frame.
+SlotRect statusPanelBox(const Game& g);
 // The message lines centred over the view.
 void drawMessages(Game& g);
 // One centred line, fitted to the width that row allows.
 void centerHud(Game& g, std::string_view text, double y, double size, Color color);
+// Starts a frame's cockpit lines: none placed yet, and the page's boxes over the
+// view (the fullscreen button, the console in a mission) taken.
+void startHudText(Game& g);
+// The box a line of text takes on the view (a monospace estimate), at most
+// maxWidth wide as the canvas compresses it.
+TextBox textBox(std::string_view text, double x, double y, double size, TextAlign align,
+                double maxWidth);
+// The row at which a cockpit line keeps clear of the lines placed before it this
+// frame: y itself while that is free, else the first free row below it (above
+// when below would leave the view). The line then counts as placed.
+double clearRow(Game& g, std::string_view text, double x, double y, double size, TextAlign align,
+                double maxWidth);
+// One cockpit line at its clear row.
+void hudText(Game& g, std::string_view text, double x, double y, double size, TextAlign align,
+             Color color);
 // The row of a centred message on a narrow screen.
 double mobileHudY(const Game& g, int row);
 bool narrowScreen(const Game& g);

@@ -86,26 +86,40 @@ double mobileHudY(const Game& g, int row) {
 
 void centerHud(Game& g, std::string_view s, double y, double size, Color color) {
   const double width = y < 125 ? std::max(90.0, .46 * g.page.W) : g.page.W - 24;
-  fittedText(g.frame.combat, s, g.page.W / 2, y, size, color, width, TextAlign::Center);
+  const double row = clearRow(g, s, g.page.W / 2, y, size, TextAlign::Center, width);
+  fittedText(g.frame.combat, s, g.page.W / 2, row, size, color, width, TextAlign::Center);
+}
+
+namespace {
+double statusStep(const Game& g) {
+  return smallText(g) ? 9 : 12;
+}
+
+SlotRect statusBox(const Game& g, std::size_t rows) {
+  // Lower while the laser's own panel stands above it.
+  const bool laser = g.sector.p.laserReady && g.sector.weapon == Weapon::Laser;
+  return {8, laser ? std::min(72.0, .16 * g.page.H) : 8, std::min(244.0, .39 * g.page.W),
+          static_cast<double>(rows) * statusStep(g) + 6};
+}
+}  // namespace
+
+SlotRect statusPanelBox(const Game& g) {
+  return statusBox(g, statusRows(g).size());
 }
 
 void drawLeftStatus(Game& g) {
   DrawList& d = g.frame.combat;
-  const bool small = smallText(g);
-  const double size = small ? 8 : 10, step = small ? 9 : 12;
-  // Lower while the laser's own panel stands above it.
-  const bool laser = g.sector.p.laserReady && g.sector.weapon == Weapon::Laser;
-  const double x = 8, y = laser ? std::min(72.0, .16 * g.page.H) : 8;
-  const double width = std::min(244.0, .39 * g.page.W);
+  const double size = smallText(g) ? 8 : 10, step = statusStep(g);
   const std::vector<std::string> rows = statusRows(g);
+  const SlotRect box = statusBox(g, rows.size());
   d.fillStyle(hexAlpha(0x001309, 0xd9));
-  d.fillRect(x, y, width, rows.size() * step + 6);
+  d.fillRect(box.x, box.y, box.w, box.h);
   d.strokeStyle(hex(0x285e39));
   d.lineWidth(1);
-  d.strokeRect(x, y, width, rows.size() * step + 6);
+  d.strokeRect(box.x, box.y, box.w, box.h);
   for (std::size_t i = 0; i < rows.size(); ++i)
-    fittedText(d, rows[i], x + 5, y + 11 + i * step, size,
-               static_cast<int>(i) == ARMOUR_ROW ? ARMOUR_INK : PANEL_INK, width - 10);
+    fittedText(d, rows[i], box.x + 5, box.y + 11 + i * step, size,
+               static_cast<int>(i) == ARMOUR_ROW ? ARMOUR_INK : PANEL_INK, box.w - 10);
 }
 
 namespace {
@@ -136,11 +150,11 @@ void drawHazardLines(Game& g, bool narrow) {
               hex(0xbcffdb));
   }
   if (g.run.clock < s.ufoLine.until)
-    text(g.frame.combat, s.ufoLine.text, W / 2, std::min(.72 * H, H - 149), std::min(12.0, W / 42),
-         TextAlign::Center, hex(0xbcffdb));
+    hudText(g, s.ufoLine.text, W / 2, std::min(.72 * H, H - 149), std::min(12.0, W / 42),
+            TextAlign::Center, hex(0xbcffdb));
   if (g.run.clock < s.meteorLine.until)
-    text(g.frame.combat, s.meteorLine.text, W / 2, std::min(.78 * H, H - 126),
-         std::min(13.0, W / 36), TextAlign::Center, hex(0xe1ff9d));
+    hudText(g, s.meteorLine.text, W / 2, std::min(.78 * H, H - 126), std::min(13.0, W / 36),
+            TextAlign::Center, hex(0xe1ff9d));
 }
 }  // namespace
 
@@ -152,8 +166,8 @@ void drawMessages(Game& g) {
     centerHud(g, "REINFORCEMENTS DETECTED", narrow ? mobileHudY(g, 2) : std::max(87.0, .21 * H), 12,
               hex(0xcaff9d));
   if (g.run.clock < s.defenseLine.until)
-    text(g.frame.combat, s.defenseLine.text, W / 2, .66 * H, std::min(14.0, W / 34),
-         TextAlign::Center, hex(0xffb277));
+    hudText(g, s.defenseLine.text, W / 2, .66 * H, std::min(14.0, W / 34), TextAlign::Center,
+            hex(0xffb277));
   if (s.built) centerHud(g, narrow ? s.terrain.world.name : s.terrain.name, 48, 10, hex(0x65bb73));
   drawHazardLines(g, narrow);
   drawSpecialHud(g);

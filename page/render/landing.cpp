@@ -9,6 +9,7 @@
 #include "base/numeric.h"
 #include "combat/vehicle_models.h"
 #include "game/game.h"
+#include "render/hud.h"
 #include "render/sky.h"
 #include "render/text.h"
 #include "render/weather_fx.h"
@@ -493,14 +494,16 @@ void drawOnboard(const Pen& pen, const Take& s, double W, double H) {
 void drawCaptions(Game& g, DrawList& d, const Take& s, double W, double H) {
   const double F = std::min(17.0, std::max(10.0, .022 * W)), small = std::max(9.0, F - 3);
   const double top = .022 * H, boxH = 2 * F + 12, row = .06 * H;
+  const CaptionBox left = leftCaptionBox(g, s.age, W, H);
   d.fillStyle(hexAlpha(0x020b06, 0xe8));
-  d.fillRect(.02 * W, top, .47 * W, boxH);
+  d.fillRect(left.x, left.y, left.w, boxH);
   d.fillRect(.76 * W, top, .22 * W, boxH);
   const Color ink = hex(0xa1f9b4);
   const World& world = g.sector.terrain.world;
-  text(d, cameraLabel(s.age), .02 * W + 8, row, F, TextAlign::Left, ink);
-  text(d, "MISSION " + world.name + "  /  SECTOR " + std::to_string(g.run.level + 1), .02 * W + 8,
-       row + F + 5, small, TextAlign::Left, ink);
+  const double leftRow = left.y + row - top;
+  fittedText(d, cameraLabel(s.age), left.x + 8, leftRow, F, ink, left.w - 16);
+  fittedText(d, "MISSION " + world.name + "  /  SECTOR " + std::to_string(g.run.level + 1),
+             left.x + 8, leftRow + F + 5, small, ink, left.w - 16);
   text(d, "ALT " + toFixed(s.pose.alt, 1) + " m", .98 * W - 8, row, F, TextAlign::Right, ink);
   text(d, dropStatus(s.age, s.pose.release), .98 * W - 8, row + F + 5, small, TextAlign::Right,
        ink);
@@ -537,6 +540,20 @@ void drawCountdown(Game& g, DrawList& d, double age, double W, double H) {
   text(d, line, W / 2, .54 * H, std::min(13.0, .03 * W), TextAlign::Center, hex(0xc9ffd3));
 }
 }  // namespace
+
+CaptionBox leftCaptionBox(const Game& g, double age, double W, double H) {
+  CaptionBox box{.02 * W, .022 * H, .47 * W};
+  // The fullscreen button stands over the top edge of the picture.
+  const SlotRect& button = g.page.fullscreenButton;
+  if (button.w > 0 && button.h > 0 && button.x < box.x + box.w)
+    box.w = std::max(0.0, std::min(box.w, button.x - 8 - box.x));
+  // Once the live view fades in, its status panel holds the top left corner.
+  if (age >= LAND_COUNT) {
+    const SlotRect panel = statusPanelBox(g);
+    box.y = std::max(box.y, panel.y + panel.h + 6);
+  }
+  return box;
+}
 
 int landingSoundStage(double age) {
   if (age < ONBOARD_FROM) return 0;

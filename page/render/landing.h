@@ -40,6 +40,14 @@ DropPose dropPose(double age, double gravity);
 std::string cameraLabel(double age);
 std::string dropStatus(double age, double release);
 
+// The left caption box (CSS pixels; its height follows the font): narrowed to
+// end short of the fullscreen button, and below the status panel once the live
+// view fades in under it.
+struct CaptionBox {
+  double x, y, w;
+};
+CaptionBox leftCaptionBox(const Game& g, double age, double W, double H);
+
 // Draws the landing at this age into d, a canvas of W × H CSS pixels whose
 // backing store is `scale` times larger; "c" is the combat canvas it fades to.
 void drawLanding(Game& g, DrawList& d, double age, double W, double H, double scale);

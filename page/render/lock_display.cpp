@@ -132,9 +132,9 @@ void drawThreat(Game& g, const ScreenPoint& sight) {
   d.strokeStyle(ink);
   d.lineWidth(2);
   d.strokeRect(3, 3, W - 6, H - 6);
-  text(d, "! ENEMY LOCK !", sight.x, .25 * H, std::min(16.0, W / 24), TextAlign::Center, ink);
-  text(d, "SOURCES: " + std::to_string(t.list.size()), sight.x, .25 * H + 15, 10, TextAlign::Center,
-       ink);
+  hudText(g, "! ENEMY LOCK !", sight.x, .25 * H, std::min(16.0, W / 24), TextAlign::Center, ink);
+  hudText(g, "SOURCES: " + std::to_string(t.list.size()), sight.x, .25 * H + 15, 10,
+          TextAlign::Center, ink);
   const Player& p = g.sector.p;
   const double R = std::min(55.0, .13 * H);
   for (const TargetRef& o : t.list) {
@@ -190,15 +190,14 @@ bool guidingRocket(const Game& g) {
 }
 
 void drawReadouts(Game& g, const ScreenPoint& sight) {
-  DrawList& d = g.frame.combat;
   const double W = g.page.W, H = g.page.H;
   if (g.sector.weapon == Weapon::Rocket) {
     const double x = clamp(sight.x, std::min(115.0, W / 2), std::max(W - 115, W / 2));
     const double y = clamp(sight.y + 74, 14, H - 55);
     if (guidingRocket(g)) {
-      text(d, "GUIDING • KEEP TARGET IN SIGHT", x, y, 11, TextAlign::Center, hex(0xb5ffc7));
+      hudText(g, "GUIDING • KEEP TARGET IN SIGHT", x, y, 11, TextAlign::Center, hex(0xb5ffc7));
     } else if (g.run.clock < g.sector.rockets.noticeUntil) {
-      text(d, g.sector.rockets.notice, x, y, 11, TextAlign::Center, hex(0xffcf86));
+      hudText(g, g.sector.rockets.notice, x, y, 11, TextAlign::Center, hex(0xffcf86));
     }
   }
   // Nothing to time against what flies.
@@ -211,12 +210,12 @@ void drawReadouts(Game& g, const ScreenPoint& sight) {
   const bool rocket = g.sector.weapon == Weapon::Rocket;
   const double reach = rocket ? ROCKET_RANGE : PLAYER_RANGE;
   if (dist > reach) {
-    text(d, "OUT OF RANGE", W / 2, sight.y + 42, 11, TextAlign::Center, hex(0xffae79));
+    hudText(g, "OUT OF RANGE", W / 2, sight.y + 42, 11, TextAlign::Center, hex(0xffae79));
     return;
   }
   const double speed = (rocket ? ROCKET_SPEED : PLAYER_SPEED) * phys(g).projectile;
-  text(d, "FLIGHT " + toFixed(dist / speed, 1) + " s", W / 2, sight.y + 42, 11, TextAlign::Center,
-       hex(0xa9ffad));
+  hudText(g, "FLIGHT " + toFixed(dist / speed, 1) + " s", W / 2, sight.y + 42, 11,
+          TextAlign::Center, hex(0xa9ffad));
 }
 }  // namespace
 
@@ -239,14 +238,15 @@ void drawLock(Game& g) {
       d.fillStyle(ink);
       d.fillRect(mk.x - mk.r, mk.y + mk.r + 5, 2 * mk.r * g.sector.lock.progress, 3);
       const double W = g.page.W, H = g.page.H;
-      text(d, statusLine(g, *m), clamp(sight.x, std::min(110.0, W / 2), std::max(W - 110, W / 2)),
-           clamp(sight.y - 35, 14, H - 14), 12, TextAlign::Center, ink);
+      hudText(g, statusLine(g, *m),
+              clamp(sight.x, std::min(110.0, W / 2), std::max(W - 110, W / 2)),
+              clamp(sight.y - 35, 14, H - 14), 12, TextAlign::Center, ink);
       const Player& p = g.sector.p;
-      text(d, numberText(roundHalfUp(math::hypot(m->x - p.x, m->z - p.z))) + " m", mk.x,
-           mk.y - mk.r - 6, 10, TextAlign::Center, ink);
+      hudText(g, numberText(roundHalfUp(math::hypot(m->x - p.x, m->z - p.z))) + " m", mk.x,
+              mk.y - mk.r - 6, 10, TextAlign::Center, ink);
       if (m->foe)
-        text(d, std::string(classFor(m->foe->cls).name) + " • ARMOR " + numberText(m->foe->hp),
-             mk.x, mk.y + mk.r + 19, 10, TextAlign::Center, ink);
+        hudText(g, std::string(classFor(m->foe->cls).name) + " • ARMOR " + numberText(m->foe->hp),
+                mk.x, mk.y + mk.r + 19, 10, TextAlign::Center, ink);
     }
   }
   drawThreat(g, sight);

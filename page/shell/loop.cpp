@@ -179,6 +179,7 @@ void measureSlots(Game& g) {
   g.page.radarSlot = slotBox("radarSlot");
   g.page.scannerSlot = slotBox("scannerSlot");
   g.page.actionsSlot = slotBox("cockpitActions");
+  g.page.fullscreenButton = slotBox("fullscreen");
 }
 }  // namespace
 
@@ -246,6 +247,9 @@ void frame(Game& g, double t) {
   const double stepBegan = host::nowMs();
   advance(g, dt);
   g.page.stepMs = host::nowMs() - stepBegan;
+  // The console has nothing to offer while the tank's end plays, and would
+  // cover the replay's captions.
+  setClass(g.page.dom, "game", "destructionMode", destructionRunning(g));
   submitCombatView(g);
   // The sequences stand still, undrawn, while the quit dialog is open.
   const bool dialog = g.page.console.quit.open;

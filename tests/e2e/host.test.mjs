@@ -28,6 +28,7 @@ const { platform } = loadHostScript('page/host/platform.js');
 const { loop } = loadHostScript('page/host/loop.js');
 const { wasm } = loadHostScript('page/host/wasm.js');
 const { gamepad } = loadHostScript('page/host/gamepad.js');
+const { fullscreen } = loadHostScript('page/host/fullscreen.js');
 
 // A module whose one function, "answer", returns 42.
 const ANSWER_MODULE = Uint8Array.from([
@@ -446,6 +447,30 @@ describe('dom, storage and platform adapters', () => {
     const without = platform.createPlatformAdapter({ Intl: {}, navigator: {} });
     assert.equal(without.regionName('DE'), null);
     assert.equal(without.browserOnline(), true, 'a browser that does not say counts as online');
+  });
+});
+
+describe('fullscreen adapter', () => {
+  test('Escape is locked and released through the keyboard lock, where the browser has one', async () => {
+    const calls = [];
+    let refuse = false;
+    const keyboard = {
+      lock(keys) { calls.push(['lock', keys]); return refuse ? Promise.reject(new Error('NotAllowed')) : Promise.resolve(); },
+      unlock() { calls.push(['unlock']); },
+    };
+    const adapter = fullscreen.createFullscreenAdapter({}, { keyboard });
+    assert.equal(adapter.lockEscapeKey(true), true);
+    assert.equal(adapter.lockEscapeKey(false), true);
+    // (The key list is made inside the script's own realm: compare it as text.)
+    assert.equal(JSON.stringify(calls), JSON.stringify([['lock', ['Escape']], ['unlock']]));
+    // A refusal (outside fullscreen, or by policy) is swallowed, not left unhandled.
+    refuse = true;
+    assert.equal(adapter.lockEscapeKey(true), true);
+    await new Promise((r) => setImmediate(r));
+    const throwing = fullscreen.createFullscreenAdapter({}, { keyboard: { lock() { throw new Error('SecurityError'); } } });
+    assert.equal(throwing.lockEscapeKey(true), false);
+    for (const nav of [{}, undefined, { keyboard: {} }])
+      assert.equal(fullscreen.createFullscreenAdapter({}, nav).lockEscapeKey(true), false);
   });
 });
 

@@ -26,17 +26,24 @@ class Fullscreen : public ::testing::Test {
 };
 
 TEST_F(Fullscreen, TheButtonFollowsTheBrowsersState) {
-  EXPECT_EQ(element("fullscreen").text, "⛶ FULLSCREEN [F]");
+  EXPECT_EQ(element("fullscreenLabel").text, "FULLSCREEN [F]");
+  EXPECT_FALSE(fakehost::state().escapeLocked);
   handleEvent(g, PageEvent{"keydown", "", "f", 0, 0, 0});
   EXPECT_EQ(fakehost::state().fullscreenRequests, (std::vector<std::string>{"enter game"}));
-  // The browser answers later; only then does the label change.
+  // The browser answers later; only then does the label change, and Escape is
+  // taken over so that a single press asks to leave the mission.
   fakehost::state().fullscreen = true;
   handleEvent(g, PageEvent{"fullscreenchange", "", "", 0, 0, 0});
-  EXPECT_EQ(element("fullscreen").text, "⛶ EXIT [F]");
+  EXPECT_EQ(element("fullscreenLabel").text, "EXIT [F]");
+  EXPECT_TRUE(fakehost::state().escapeLocked);
   EXPECT_EQ(element("fullscreen").aria["aria-pressed"], "true");
   EXPECT_EQ(element("fullscreen").aria["aria-label"], "Exit fullscreen");
   handleEvent(g, PageEvent{"click", "fullscreen", "", 0, 0, 0});
   EXPECT_EQ(fakehost::state().fullscreenRequests.back(), "exit");
+  fakehost::state().fullscreen = false;
+  handleEvent(g, PageEvent{"fullscreenchange", "", "", 0, 0, 0});
+  EXPECT_EQ(element("fullscreenLabel").text, "FULLSCREEN [F]");
+  EXPECT_FALSE(fakehost::state().escapeLocked);
   // F works in the menu too, but not as a repeat or while typing.
   handleEvent(g, PageEvent{"keydown", "", "f", 0, 0, EVENT_REPEAT});
   handleEvent(g, PageEvent{"keydown", "levelInput", "f", 0, 0, EVENT_EDITABLE_TARGET});

@@ -105,6 +105,7 @@ TEST_F(MissionRecord, AScoreOfZeroStoresNoRowButTheDialogShowsZeroPoints) {
   EXPECT_FALSE(element("scoreEntry").hidden);
   EXPECT_EQ(element("finalCallsign").text, "ALPHA");
   EXPECT_EQ(element("entryPoints").text, "0 PTS • LEVEL 3");
+  EXPECT_EQ(element("scoreEntryTitle").text, "MISSION END") << "nothing was recorded";
   EXPECT_TRUE(element("submitEntry").focused);
   EXPECT_TRUE(rowsLocal(SCORE_KEY).empty());
 }
@@ -117,6 +118,7 @@ TEST_F(MissionRecord, ADestroyedTankIsRecordedOnceAndRankingOpensTheTable) {
   page.destroyTank();
   for (int i = 0; i < 3; ++i) page.frame();
   EXPECT_EQ(rowsLocal(SCORE_KEY).size(), 1u);
+  EXPECT_EQ(element("scoreEntryTitle").text, "MISSION END • SCORE RECORDED");
   const double clock = g.run.clock;
   page.key("escape");  // no quit dialog over the score dialog
   EXPECT_FALSE(g.page.console.quit.open);

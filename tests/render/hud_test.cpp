@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "../combat/combat_fixtures.h"
 #include "base/numeric.h"
 #include "draw_list_reader.h"
 #include "fake_host.h"
+#include "render/frame.h"
+#include "render/landing.h"
 #include "render/radar.h"
 #include "render/scanner.h"
 
@@ -205,6 +208,112 @@ TEST(LockDisplay, MarksTheLockedTargetAndWarnsOfEnemiesAiming) {
   paused.sector.threat.active = true;
   drawLock(paused);
   EXPECT_TRUE(paused.frame.combat.words().empty());
+}
+
+// Every line of text in a draw list with the box it takes, its size read from
+// the font set before it.
+struct PlacedText {
+  std::string text;
+  float y;
+  TextBox box;
+};
+std::vector<PlacedText> placedTexts(const DrawList& d) {
+  std::vector<PlacedText> out;
+  double size = 12;
+  TextAlign align = TextAlign::Left;
+  for (const auto& c : drawlist::commands(d)) {
+    if (c.op == DrawOp::Font) size = std::stod(drawlist::stringArg(d, c));
+    if (c.op == DrawOp::TextAlign) align = static_cast<TextAlign>(static_cast<int>(c.args[0]));
+    if (c.op != DrawOp::FillText) continue;
+    const std::string s = drawlist::stringArg(d, c);
+    const double maxWidth = std::isnan(c.args[3]) ? INFINITY : c.args[3];
+    out.push_back({s, c.args[2], textBox(s, c.args[1], c.args[2], size, align, maxWidth)});
+  }
+  return out;
+}
+
+void expectNoTwoShareARow(const std::vector<PlacedText>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      const TextBox &a = lines[i].box, &b = lines[j].box;
+      const bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+      EXPECT_FALSE(overlap) << '"' << lines[i].text << "\" over \"" << lines[j].text << '"';
+    }
+}
+
+float rowOf(const std::vector<PlacedText>& lines, const std::string& text) {
+  for (const PlacedText& l : lines)
+    if (l.text == text) return l.y;
+  ADD_FAILURE() << "no line \"" << text << '"';
+  return NAN;
+}
+
+TEST(Messages, LinesThatWouldShareARowAreStackedAndFreeLinesKeepTheirRows) {
+  // The rocket's notice falls exactly on the defense message's row (0.66 H).
+  Game g = withRadar();
+  g.sector.weapon = Weapon::Rocket;
+  g.sector.sight.autoSightY = .66 * 720 - 74;
+  g.sector.rockets.notice = "ACQUIRE TARGET LOCK BEFORE FIRING";
+  g.sector.rockets.noticeUntil = 5;
+  g.sector.defenseLine = {"WARNING! INCOMING MISSILE", 5};
+  g.sector.terrain.name = "EARTH • TEMPERATE PLAINS";
+  drawLock(g);
+  drawMessages(g);
+  const auto lines = placedTexts(g.frame.combat);
+  ASSERT_EQ(lines.size(), 3u);
+  expectNoTwoShareARow(lines);
+  EXPECT_FLOAT_EQ(rowOf(lines, "ACQUIRE TARGET LOCK BEFORE FIRING"), .66f * 720);
+  EXPECT_GT(rowOf(lines, "WARNING! INCOMING MISSILE"), .66f * 720) << "the later line moves down";
+  EXPECT_FLOAT_EQ(rowOf(lines, "EARTH • TEMPERATE PLAINS"), 48) << "a free line keeps its row";
+
+  // A locked vehicle near the sight: its name under the marker and the flight
+  // time 42 px under the sight would touch.
+  Game locked = withRadar();
+  Foe& f = addFoe(locked, VehicleKind::Normal, 0, 60);
+  locked.sector.lock = {foeTarget(f.id), 1, 0};
+  drawLock(locked);
+  const auto near = placedTexts(locked.frame.combat);
+  expectNoTwoShareARow(near);
+  EXPECT_NE(rowOf(near, "FLIGHT 3.0 s"), 0);
+
+  // Lines are placed anew each frame: the same scene drawn twice lands on the same rows.
+  Game twice = withRadar();
+  twice.sector.defenseLine = {"WARNING! INCOMING MISSILE", 5};
+  for (int i = 0; i < 2; ++i) {
+    twice.frame.combat.clear();
+    renderCombat(twice);
+  }
+  EXPECT_FLOAT_EQ(rowOf(placedTexts(twice.frame.combat), "WARNING! INCOMING MISSILE"), .66f * 720);
+
+  // At 800 x 600 the meteor message's row (0.78 H) lies on the console: it moves
+  // up clear of the console's box.
+  Game small = withRadar();
+  small.page.W = 800;
+  small.page.H = 600;
+  small.page.radarSlot = {104, 438, 154, 154};
+  small.page.actionsSlot = {266, 446, 268, 146};
+  small.sector.meteorLine = {"METEOR IMPACT IMMINENT", 5};
+  small.sector.defenseLine = {"WARNING! INCOMING MISSILE", 5};
+  renderCombat(small);
+  const auto lowered = placedTexts(small.frame.combat);
+  const float meteor = rowOf(lowered, "METEOR IMPACT IMMINENT");
+  EXPECT_LT(meteor + .25f * 13, 446) << "above the console";
+  expectNoTwoShareARow(lowered);
+}
+
+TEST(LandingCaptions, TheLeftBoxEndsShortOfTheFullscreenButtonAndMovesBelowTheStatusPanel) {
+  Game g = withRadar();
+  g.page.fullscreenButton = {570, 8, 140, 26};
+  const CaptionBox falling = leftCaptionBox(g, 3, 1280, 720);
+  EXPECT_DOUBLE_EQ(falling.x, .02 * 1280);
+  EXPECT_DOUBLE_EQ(falling.y, .022 * 720) << "its place while the picture is the drop's own";
+  EXPECT_LE(falling.x + falling.w, 570 - 8);
+  const SlotRect panel = statusPanelBox(g);
+  const CaptionBox counting = leftCaptionBox(g, LAND_COUNT + .5, 1280, 720);
+  EXPECT_GE(counting.y, panel.y + panel.h) << "the live view's status panel shows through";
+
+  Game unmeasured = withRadar();
+  EXPECT_DOUBLE_EQ(leftCaptionBox(unmeasured, 3, 1280, 720).w, .47 * 1280);
 }
 
 TEST(WeaponStatus, ReloadAndRocketTextsOnTheButtons) {

@@ -161,6 +161,11 @@ bool requestFullscreen(const char* id, bool enter) {
   state().fullscreenRequests.push_back(enter ? std::string("enter ") + id : "exit");
   return true;
 }
+bool lockEscapeKey(bool lock) {
+  if (!state().keyboardLockSupported) return false;
+  state().escapeLocked = lock;
+  return true;
+}
 
 int readGamepad(float* values, std::size_t capacity) {
   const auto& pad = state().gamepad;

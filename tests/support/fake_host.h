@@ -87,6 +87,9 @@ struct State {
   bool fullscreenSupported = true;
   bool fullscreen = false;
   std::vector<std::string> fullscreenRequests;
+  // The keyboard lock: whether the browser has one and whether Escape is held by the page.
+  bool keyboardLockSupported = true;
+  bool escapeLocked = false;
   // The gamepad readGamepad reports; empty for none.
   std::vector<float> gamepad;
   Audio audio;
