@@ -32,6 +32,11 @@ void playCues(Game& g) {
 
 void updateSound(Game& g) {
   AudioEngine& a = g.page.audio;
+  // What the events since the last frame asked for goes out first: the first
+  // gesture opens the context and starts decoding every voice clip, which
+  // holds the page for a good part of a second, and a clock read before that
+  // would schedule this frame's notes in the past, where they are lost.
+  flushAudio(a);
   readAudioClock(a);
   if (g.sector.coverAlert) {
     coverAlertTones(g, *g.sector.coverAlert);

@@ -149,8 +149,7 @@ void keepNearest(Blocking& best, Blocker kind, std::size_t index, double t) {
 }
 
 double partsHit(double x, double z, double r, const std::vector<TargetPart>& parts, const Seg& s) {
-  if (segFartherThan(x, z, s.ax, s.az, s.bx, s.bz, std::max(7., (r > 0 ? r : 2) * 2.5)))
-    return NO_HIT;
+  if (segFartherThan(x, z, s.ax, s.az, s.bx, s.bz, groundReach(r))) return NO_HIT;
   double best = NO_HIT;
   for (const TargetPart& part : parts)
     if (part.mesh) best = std::min(best, meshHit(*part.mesh, part.at, s));
@@ -275,12 +274,26 @@ Blocking firstFigure(const Game& g, const Seg& s) {
   return obstacle;
 }
 
+double groundReach(double r) {
+  return std::max(GROUND_REACH_MIN, (r > 0 ? r : 2) * 2.5);
+}
+
 Vec3 sightPoint(const Player& p) {
   return {p.x, p.lift + SIGHT_HEIGHT, p.z};
 }
 
+Vec3 sightPoint(const Game& g, double x, double z) {
+  return {x, groundHeight(g, x, z) + SIGHT_HEIGHT, z};
+}
+
 Vec3 sightPoint(const Game& g, const Foe& f) {
-  return {f.x, groundHeight(g, f.x, f.z) + SIGHT_HEIGHT, f.z};
+  return sightPoint(g, f.x, f.z);
+}
+
+Vec3 sightPoint(const Game& g, const Prop& o) {
+  // A turret looks out from its head.
+  if (o.type == PropType::Turret) return {o.x, o.y, o.z};
+  return sightPoint(g, o.x, o.z);
 }
 
 bool clearSight(const Game& g, const Vec3& a, const Vec3& b) {

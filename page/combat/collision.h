@@ -75,9 +75,14 @@ Blocking firstObstacle(const Game& g, const Seg& s);
 // firstObstacle, or the terrain when the segment meets the hills strictly first.
 Blocking firstFigure(const Game& g, const Seg& s);
 
-// The point an object looks from and is seen at: 1.6 above its base.
+// The point an object looks from and is seen at: its own height when it has
+// one (a turret's head, the raider, anything flying: {x, y, z}), else 1.6
+// above its base, which is the tank's lift for the player and the ground
+// under anything else.
 Vec3 sightPoint(const Player& p);
+Vec3 sightPoint(const Game& g, double x, double z);
 Vec3 sightPoint(const Game& g, const Foe& f);
+Vec3 sightPoint(const Game& g, const Prop& o);
 // Nothing stops the line between the two sight points.
 bool clearSight(const Game& g, const Vec3& a, const Vec3& b);
 
@@ -92,6 +97,10 @@ std::vector<TargetPart> targetParts(const Game& g, const Foe& f);
 std::vector<TargetPart> targetParts(const Player& p);
 // The decoy is the tank's own hull where it was left.
 std::vector<TargetPart> targetParts(const Ghost& d);
+// How far from a ground target's centre (radius r, 0 when it has none) a
+// segment can reach it at all: farther segments are passed over untested.
+inline constexpr double GROUND_REACH_MIN = 7;  // m
+double groundReach(double r);
 // Where the segment first enters one of the target's parts.
 double groundHit(const Prop& o, const Seg& s);
 double groundHit(const Game& g, const Foe& f, const Seg& s);

@@ -292,6 +292,7 @@ void boom(Game& g, const Prop& o) {
 void missileBurst(Game& g, const Vec3& at) {
   for (int i = 0; i < BURST_PIECES; ++i)
     g.sector.fx.push_back(burstPiece(g, at, i < BURST_PYRAMIDS));
+  soundEffect(g, SoundKind::Boom, at.x, at.z);
 }
 
 void shatterShell(Game& g, const Seg& flight, const Blocking& obstacle) {
@@ -309,6 +310,7 @@ void shatterShell(Game& g, const Seg& flight, const Blocking& obstacle) {
   spark.z = at.z;
   spark.ttl = SHIELD_SPARK_LIFE;
   g.sector.fx.push_back(spark);
+  soundEffect(g, SoundKind::Impact, at.x, at.z);
 }
 
 void destroyFigure(Game& g, uint32_t propId) {
@@ -326,6 +328,7 @@ void destroyFigure(Game& g, uint32_t propId) {
     for (std::size_t i = 0; i < n; ++i)
       g.sector.fx.push_back(figurePiece(g, o, mesh->v[edges[i][0]], mesh->v[edges[i][1]], scale));
   }
+  soundEffect(g, SoundKind::Boom, o.x, o.z);
   notifyDefense(g, "COVER DESTROYED BY ROCKET");
 }
 

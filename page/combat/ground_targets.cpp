@@ -17,14 +17,12 @@ auto* findById(List& list, uint32_t id) {
 }
 
 // The raider collides as one box standing on the ground under it.
-constexpr double RAIDER_REACH = 7;  // m: farther segments are not tested
 std::vector<TargetPart> raiderParts(const Raider& o) {
   static const MeshPtr box = makeBox(1, 2.1, 1, .22);
   return {{box, Pose{o.x, o.z, o.a, o.y - RAIDER_HEIGHT, 1}}};
 }
 double raiderHit(const Raider& o, const Seg& s) {
-  if (segFartherThan(o.x, o.z, s.ax, s.az, s.bx, s.bz, std::max(RAIDER_REACH, 2.5 * o.r)))
-    return NO_HIT;
+  if (segFartherThan(o.x, o.z, s.ax, s.az, s.bx, s.bz, groundReach(o.r))) return NO_HIT;
   const TargetPart part = raiderParts(o)[0];
   return meshHit(*part.mesh, part.at, s);
 }

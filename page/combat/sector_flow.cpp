@@ -74,6 +74,7 @@ void damagePlayer(Game& g, double amount, bool heavy, const Attacker& source, Hi
   p.hp = std::max(0.0, p.hp - amount);
   g.run.flash = HIT_FLASH;
   g.run.impactShake = std::max(g.run.impactShake, heavy ? HEAVY_SHAKE : LIGHT_SHAKE);
+  soundEffect(g, SoundKind::Impact, p.x, p.z);
   if (p.hp > 0) return;
   g.run.dead = true;
   // The demo just blows up; the next frame starts a new demo run.

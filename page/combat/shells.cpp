@@ -28,13 +28,14 @@ constexpr double MIN_SLOPE_RANGE = 8;  // m: close targets do not make shells di
 
 }  // namespace
 
-Shot newShot(Game& g, double x, double z, double a) {
+Shot newShot(Game& g, double x, double z, double a, double aside) {
+  const double sa = math::sin(a), ca = math::cos(a);
   Shot s;
   s.id = g.page.nextId++;
-  s.x = x + math::sin(a) * MUZZLE_AHEAD;
-  s.z = z + math::cos(a) * MUZZLE_AHEAD;
-  s.dx = math::sin(a);
-  s.dz = math::cos(a);
+  s.x = x + sa * MUZZLE_AHEAD + ca * aside;
+  s.z = z + ca * MUZZLE_AHEAD - sa * aside;
+  s.dx = sa;
+  s.dz = ca;
   s.dy = 0;
   return s;
 }
@@ -89,38 +90,19 @@ Seg fly(Game& g, Shot& s, double dt) {
   return seg;
 }
 
-// A freed slot is filled only after the usual delay, counted from the kill.
-void rescheduleReinforcement(Game& g) {
-  if (static_cast<int>(g.sector.foes.size()) != maxVehicles(g)) return;
-  const double delay = reinforcementDelay(g);
-  g.sector.nextReinforcement = g.run.clock + delay;
-}
-
 double shellPower(const Shot& s) {
   return s.rocket ? 2 : 1;
 }
 
-void hitFoe(Game& g, const Shot& s, uint32_t id) {
-  Foe* f = findFoe(g, id);
-  if (!f) return;
-  f->hp -= shellPower(s);
-  if (f->hp > 0) return;
-  destroyFoe(g, id);
-}
-
 // Enemy shells destroy beacons but only stop on turrets; only the player scores.
 void hitProp(Game& g, const Shot& s, uint32_t id) {
-  Prop* o = findProp(g, id);
-  if (!o || (!s.owner && o->type != PropType::Target)) return;
-  o->hp -= shellPower(s);
-  if (o->hp > 0) return;
-  boom(g, *o);
-  if (s.owner) g.run.score += killPoints(*o);
-  if (o->type == PropType::Turret) missileBurst(g, {s.x, s.y, s.z});
-  const bool turret = o->type == PropType::Turret;
-  removeProp(g.sector, id);
-  clearLockOn(g, propTarget(id));
-  if (turret && s.owner) destroyTurret(g, id);
+  const Prop* o = findProp(g, id);
+  if (!o) return;
+  if (!s.owner && o->type != PropType::Target) {
+    soundEffect(g, SoundKind::Impact, o->x, o->z);
+    return;
+  }
+  damageProp(g, id, shellPower(s), s.owner, Vec3{s.x, s.y, s.z});
 }
 
 void strike(Game& g, const Shot& s, TargetRef h) {
@@ -133,7 +115,7 @@ void strike(Game& g, const Shot& s, TargetRef h) {
       collapseGhost(g, true);
       break;
     case TargetRef::Kind::Foe:
-      hitFoe(g, s, h.id);
+      damageFoe(g, h.id, shellPower(s));
       break;
     case TargetRef::Kind::Prop:
       hitProp(g, s, h.id);
@@ -196,14 +178,50 @@ void flyShot(Game& g, Shot& s, double dt, RocketGuide guide, AirHit air) {
 
 }  // namespace
 
-void destroyFoe(Game& g, uint32_t id) {
+void destroyFoe(Game& g, uint32_t id, bool retime) {
   const Foe* f = findFoe(g, id);
   if (!f) return;
   boom(g, *f);
   g.run.score += killPoints(f->cls);
-  rescheduleReinforcement(g);
+  // A slot freed while the field was full is filled only after the usual
+  // delay, counted from the kill.
+  if (retime && static_cast<int>(g.sector.foes.size()) == maxVehicles(g)) retimeReinforcement(g);
   std::erase_if(g.sector.foes, [id](const Foe& q) { return q.id == id; });
   clearLockOn(g, foeTarget(id));
+}
+
+void damageFoe(Game& g, uint32_t id, double power, bool retime) {
+  Foe* f = findFoe(g, id);
+  if (!f) return;
+  f->hp -= power;
+  if (f->hp > 0) {
+    soundEffect(g, SoundKind::Impact, f->x, f->z);
+    return;
+  }
+  destroyFoe(g, id, retime);
+}
+
+void destroyProp(Game& g, uint32_t id, bool byPlayer, std::optional<Vec3> burst) {
+  const Prop* o = findProp(g, id);
+  if (!o) return;
+  boom(g, *o);
+  if (byPlayer) g.run.score += killPoints(*o);
+  const bool turret = o->type == PropType::Turret;
+  if (turret && burst) missileBurst(g, *burst);
+  removeProp(g.sector, id);
+  clearLockOn(g, propTarget(id));
+  if (turret && byPlayer) destroyTurret(g, id);
+}
+
+void damageProp(Game& g, uint32_t id, double power, bool byPlayer, std::optional<Vec3> burst) {
+  Prop* o = findProp(g, id);
+  if (!o) return;
+  o->hp -= power;
+  if (o->hp > 0) {
+    soundEffect(g, SoundKind::Impact, o->x, o->z);
+    return;
+  }
+  destroyProp(g, id, byPlayer, burst);
 }
 
 void shoot(Game& g, const Foe& o) {

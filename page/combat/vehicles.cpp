@@ -111,8 +111,9 @@ int maxVehicles(const Game& g) {
   return g.run.premium ? 3 : MAX_FOES;
 }
 
-double reinforcementDelay(Game& g) {
-  return g.run.premium ? rand(g, 2, 4) : rand(g, 4, 7);
+void retimeReinforcement(Game& g) {
+  const double delay = g.run.premium ? rand(g, 2, 4) : rand(g, 4, 7);
+  g.sector.nextReinforcement = g.run.clock + delay;
 }
 
 void spawn(Game& g) {
@@ -120,8 +121,7 @@ void spawn(Game& g) {
   g.sector.reserve = g.sector.sectorTotal;
   const int first = maxVehicles(g);
   for (int i = 0; i < first; ++i) spawnVehicle(g);
-  const double delay = reinforcementDelay(g);
-  g.sector.nextReinforcement = g.run.clock + delay;
+  retimeReinforcement(g);
   g.sector.reinforcementUntil = 0;  // the opening vehicles are not announced
   placeTargets(g);
 }
@@ -141,8 +141,7 @@ void updateReinforcements(Game& g) {
   if (g.sector.reserve <= 0 || fieldFull(g)) return;
   if (g.run.clock < g.sector.nextReinforcement) return;
   if (spawnVehicle(g)) {
-    const double delay = reinforcementDelay(g);
-    g.sector.nextReinforcement = g.run.clock + delay;
+    retimeReinforcement(g);
   } else {
     g.sector.nextReinforcement = g.run.clock + RETRY_AFTER_FAILURE;
   }

@@ -14,7 +14,8 @@ void spawn(Game& g);
 bool spawnVehicle(Game& g);
 // Each step: brings in the next vehicle once its time has come and a slot is free.
 void updateReinforcements(Game& g);
-// Seconds until the next arrival attempt after an arrival or a kill.
-double reinforcementDelay(Game& g);
+// The next arrival attempt after an arrival or a kill: 2 to 4 s from now in
+// the Centauri sector, 4 to 7 s elsewhere.
+void retimeReinforcement(Game& g);
 
 }  // namespace game

@@ -52,38 +52,6 @@ Vec3 beamDirection(Game& g, const Vec3& a) {
   return unit(math::sin(yaw) * LASER_AIM_DISTANCE, up, math::cos(yaw) * LASER_AIM_DISTANCE);
 }
 
-// A hit on a vehicle or a ground object with hit points: at none left it
-// goes up like a shell kill, though the reinforcement clock runs on.
-void burnFoe(Game& g, uint32_t id) {
-  Foe* f = findFoe(g, id);
-  if (!f) return;
-  f->hp -= 1;
-  if (f->hp > 0) {
-    soundEffect(g, SoundKind::Impact, f->x, f->z);
-    return;
-  }
-  boom(g, *f);
-  g.run.score += killPoints(f->cls);
-  std::erase_if(g.sector.foes, [id](const Foe& q) { return q.id == id; });
-  clearLockOn(g, foeTarget(id));
-}
-
-void burnProp(Game& g, uint32_t id) {
-  Prop* o = findProp(g, id);
-  if (!o) return;
-  o->hp -= 1;
-  if (o->hp > 0) {
-    soundEffect(g, SoundKind::Impact, o->x, o->z);
-    return;
-  }
-  boom(g, *o);
-  g.run.score += killPoints(*o);
-  const bool turret = o->type == PropType::Turret;
-  removeProp(g.sector, id);
-  clearLockOn(g, propTarget(id));
-  if (turret) destroyTurret(g, id);
-}
-
 void strike(Game& g, TargetRef o) {
   switch (o.kind) {
     case TargetRef::Kind::Ship:
@@ -104,11 +72,12 @@ void strike(Game& g, TargetRef o) {
     case TargetRef::Kind::Raider:
       hitRaider(g, false);
       break;
+    // A laser kill goes up like a shell kill, though the reinforcement clock runs on.
     case TargetRef::Kind::Foe:
-      burnFoe(g, o.id);
+      damageFoe(g, o.id, 1, false);
       break;
     case TargetRef::Kind::Prop:
-      burnProp(g, o.id);
+      damageProp(g, o.id, 1);
       break;
     case TargetRef::Kind::Player:
     case TargetRef::Kind::Ghost:

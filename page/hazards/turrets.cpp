@@ -86,16 +86,6 @@ void steer(Missile& m, double x, double y, double z, double dt) {
   }
 }
 
-// The distance from (x, y, z) to the segment.
-double segmentDistance(const Seg& s, double x, double y, double z) {
-  const double vx = s.bx - s.ax, vy = s.by - s.ay, vz = s.bz - s.az;
-  const double len2 = vx * vx + vy * vy + vz * vz;
-  double t = len2 > 0 ? ((x - s.ax) * vx + (y - s.ay) * vy + (z - s.az) * vz) / len2 : 0;
-  t = clamp(t, 0, 1);
-  const double dx = s.ax + vx * t - x, dy = s.ay + vy * t - y, dz = s.az + vz * t - z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool overAnotherTurret(const Game& g, const Missile& m, const Seg& s) {
   if (m.y >= TURRET_BLOCKS_BELOW) return false;
   for (const Prop& o : g.sector.props)
@@ -142,13 +132,13 @@ bool flyMissile(Game& g, Missile& m, double dt) {
     removeMissile(g, id);
     return true;
   }
-  if (decoy && segmentDistance(seg, decoy->x, decoyY, decoy->z) < DECOY_HIT) {
+  if (decoy && hitAir({decoy->x, decoyY, decoy->z, DECOY_HIT}, seg)) {
     removeMissile(g, id);
     const std::optional<Ghost>& standing = g.sector.devices.ghost;
     if (standing && standing->id == decoy->id) collapseGhost(g, true);
     return true;
   }
-  if (segmentDistance(seg, p.x, aimY, p.z) < PLAYER_HIT) {
+  if (hitAir({p.x, aimY, p.z, PLAYER_HIT}, seg)) {
     const Attacker source = m.source;
     removeMissile(g, id);
     damagePlayer(g, MISSILE_DAMAGE, true, source, HitCause::GuidedMissile);

@@ -30,6 +30,7 @@
       destroyPlayer: () => query('destroyPlayer'),
       // A hit of this many armour points with no known source.
       damage: (amount) => query('damage', amount),
+      interceptAhead: (distance) => query('interceptAhead', distance),
       faceTarget: (index) => query('faceTarget', index),
       openPortal: (rare, distance) => query('openPortal', !!rare, distance),
       passSequences: () => query('passSequences'),

@@ -206,10 +206,7 @@ std::string answerCountry(const json& answer) {
   const auto country = answer.find("country");
   if (country == answer.end() || !country->is_string()) return "ZZ";
   const std::string code = country->get<std::string>();
-  const bool twoCapitals = code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) {
-                             return c >= 'A' && c <= 'Z';
-                           });
-  return twoCapitals ? code : "ZZ";
+  return countryCode(code) ? code : "ZZ";
 }
 
 void syncRanking(Game& g) {

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "base/host.h"
 #include "frontend/commander_gate.h"
@@ -13,10 +17,97 @@ namespace game {
 
 using nlohmann::json;
 
+namespace {
+// The browser's JSON.parse reads a number beyond the double range as
+// ±Infinity, where the library refuses the whole text. To read stored text as
+// the page always has, such numbers are found first (outside strings, by their
+// place among all numbers), handed to the library as 0, and put back as
+// ±Infinity while the tree is built; the row filters then drop just the rows
+// that hold one.
+struct HugeNumber {
+  std::size_t place = 0;  // among the text's numbers, from 0
+  bool negative = false;
+};
+
+std::string tameHugeNumbers(const std::string& text, std::vector<HugeNumber>& huge) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t place = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out.push_back(c);
+      if (c == '\\' && i + 1 < text.size()) {
+        out.push_back(text[++i]);
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c != '-' && (c < '0' || c > '9')) {
+      out.push_back(c);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != '\0')
+      ++end;
+    const std::string token = text.substr(i, end - i);
+    if (std::isinf(std::strtod(token.c_str(), nullptr))) {
+      huge.push_back({place, c == '-'});
+      out.push_back('0');
+    } else {
+      out += token;
+    }
+    ++place;
+    i = end - 1;
+  }
+  return out;
+}
+
+// Builds the tree as the library does, with the huge numbers put back.
+class BrowserNumbers : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  BrowserNumbers(json& tree, const std::vector<HugeNumber>& huge)
+      : json_sax_dom_parser(tree, false), huge_(huge) {}
+  bool number_integer(json::number_integer_t v) {
+    return putBack() || json_sax_dom_parser::number_integer(v);
+  }
+  bool number_unsigned(json::number_unsigned_t v) {
+    return putBack() || json_sax_dom_parser::number_unsigned(v);
+  }
+  bool number_float(json::number_float_t v, const std::string& text) {
+    return putBack() || json_sax_dom_parser::number_float(v, text);
+  }
+
+ private:
+  // True when this number was a huge one, stored now as ±Infinity.
+  bool putBack() {
+    const std::size_t place = next_++;
+    while (at_ < huge_.size() && huge_[at_].place < place) ++at_;
+    if (at_ == huge_.size() || huge_[at_].place != place) return false;
+    const double inf = std::numeric_limits<double>::infinity();
+    return json_sax_dom_parser::number_float(huge_[at_].negative ? -inf : inf, "");
+  }
+  const std::vector<HugeNumber>& huge_;
+  std::size_t next_ = 0, at_ = 0;
+};
+}  // namespace
+
+json parseLikeBrowser(const std::string& text) {
+  std::vector<HugeNumber> huge;
+  const std::string tame = tameHugeNumbers(text, huge);
+  json value;
+  BrowserNumbers sax(value, huge);
+  if (!json::sax_parse(tame, &sax) || sax.is_errored()) return json(json::value_t::discarded);
+  return value;
+}
+
 json loadLocal(const char* key, json fallback) {
   std::string text;
   if (!host::storageGet(key, &text)) return fallback;
-  json value = json::parse(text, nullptr, false);
+  json value = parseLikeBrowser(text);
   if (value.is_discarded() || value.is_null()) return fallback;
   return value;
 }
@@ -60,9 +151,10 @@ double dateKey(const ScoreRow& r) {
   return r.date ? *r.date : std::numeric_limits<double>::infinity();
 }
 
+// Every field, id included: two rows that share an id but differ in anything
+// else are two rows (a copied id, an edited table), and the merge keeps both.
 std::string rowKey(const ScoreRow& r) {
-  return r.id.empty() ? rowJson(r).dump(-1, ' ', false, json::error_handler_t::replace)
-                      : "id:" + r.id;
+  return rowJson(r).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // U+1F1E6 REGIONAL INDICATOR SYMBOL LETTER A onwards, as UTF-8.
@@ -173,11 +265,13 @@ std::string rankId() {
   return id;
 }
 
+bool countryCode(std::string_view code) {
+  return code.size() == 2 &&
+         std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 std::string rankFlag(std::string_view code) {
-  const bool twoCapitals = code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) {
-                             return c >= 'A' && c <= 'Z';
-                           });
-  if (!twoCapitals || code == "ZZ") return "Unknown";
+  if (!countryCode(code) || code == "ZZ") return "Unknown";
   const std::string text(code);
   std::string cell = regionalIndicator(code[0]) + regionalIndicator(code[1]) + " " + text;
   std::string region;

@@ -19,6 +19,10 @@ inline constexpr char REMOTE_KEY[] = "vorlixa.global.v1";   // the last global l
 inline constexpr std::size_t TABLE_ROWS = 100;
 inline constexpr std::size_t QUEUE_ROWS = 100;  // the submission queue's limit
 
+// JSON text read as the browser's JSON.parse reads it: a number beyond the
+// double range is ±Infinity rather than a failure of the whole text. A
+// discarded value when the text is not JSON.
+nlohmann::json parseLikeBrowser(const std::string& text);
 // The parsed JSON under key; fallback when it is missing, holds null, cannot
 // be parsed or storage is unavailable.
 nlohmann::json loadLocal(const char* key, nlohmann::json fallback);
@@ -39,8 +43,8 @@ bool scoreOrder(const ScoreRow& a, const ScoreRow& b);
 void orderTable(std::vector<ScoreRow>& rows);
 
 // Rows of both lists, each once: the stored ones in their order, then those of
-// mine not among them. Rows are the same when their ids are, or for rows
-// without an id, when every field is.
+// mine not among them. Rows are the same only when every field is, the id
+// included.
 std::vector<ScoreRow> mergeRows(const std::vector<ScoreRow>& stored,
                                 const std::vector<ScoreRow>& mine);
 
@@ -56,6 +60,8 @@ bool validRowId(std::string_view id);
 // A new row id: 16 random bytes from the browser's crypto as 32 lower-case hex digits.
 std::string rankId();
 
+// A country code as the ranking service sends it: two capital letters A–Z.
+bool countryCode(std::string_view code);
 // The country cell: the flag, the code and the English region name ("🇩🇪 DE ·
 // Germany"); flag and code without the browser's region names; "Unknown"
 // unless the code is two capital letters other than "ZZ".

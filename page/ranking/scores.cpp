@@ -19,7 +19,7 @@ enum class ListKind : uint8_t { Table, Queue };
 
 // Adds a row to a stored list. Two open pages of the game share one storage
 // and each holds its lists from load, so the list is read again first and
-// merged by row id: neither page's write drops the other's new rows. A table
+// merged row by row: neither page's write drops the other's new rows. A table
 // is then ordered and cut to 100; a queue keeps its oldest-first order and its
 // newest 100. A
 // refused write leaves the page's own list correct.

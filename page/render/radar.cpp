@@ -29,15 +29,31 @@ struct Contact {
   double x, y;
 };
 
+// A ground offset or direction (dx, dz) turned into the player's frame.
+struct Turned {
+  double right, ahead;
+};
+Turned turned(const Player& p, double dx, double dz) {
+  const double c = math::cos(p.a), s = math::sin(p.a);
+  return {dx * c - dz * s, dx * s + dz * c};
+}
+
+// The offset of (x, z) from the player in radar pixels, heading up.
+Turned scaled(const Game& g, const RadarLayout& r, double x, double z) {
+  const Player& p = g.sector.p;
+  const Turned t = turned(p, x - p.x, z - p.z);
+  return {t.right * r.radius / RADAR_METRES, t.ahead * r.radius / RADAR_METRES};
+}
+
 // Where a ground offset shows on the radar, heading up; nothing beyond the rim.
 std::optional<Contact> place(const Game& g, const RadarLayout& r, double x, double z) {
-  const Player& p = g.sector.p;
-  const double dx = x - p.x, dz = z - p.z;
-  const double c = math::cos(p.a), s = math::sin(p.a);
-  const double right = (dx * c - dz * s) * r.radius / RADAR_METRES;
-  const double ahead = (dx * s + dz * c) * r.radius / RADAR_METRES;
-  if (math::hypot(right, ahead) >= r.radius - 5) return std::nullopt;
-  return Contact{r.cx + right, r.cy - ahead};
+  const Turned t = scaled(g, r, x, z);
+  if (math::hypot(t.right, t.ahead) >= r.radius - 5) return std::nullopt;
+  return Contact{r.cx + t.right, r.cy - t.ahead};
+}
+
+void lockLine(DrawList& d, const RadarLayout& r, const Contact& at) {
+  d.segment(r.cx, r.cy, at.x, at.y, LOCKED_INK, 1.4);
 }
 
 void polygon(DrawList& d, const Contact& at, std::initializer_list<ScreenPoint> points) {
@@ -79,7 +95,7 @@ void drawVehicle(Game& g, const RadarLayout& r, const Foe& f) {
     polygon(d, *at, {{0, -5}, {4.6, 4}, {-4.6, 4}});
     if (aiming) square(d, *at, 13);
   }
-  if (lock) g.frame.combat.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+  if (lock) lockLine(g.frame.combat, r, *at);
 }
 
 void drawProp(Game& g, const RadarLayout& r, const Prop& o) {
@@ -111,7 +127,7 @@ void drawProp(Game& g, const RadarLayout& r, const Prop& o) {
       polygon(d, *at, {{0, -4.2}, {4.2, 0}, {0, 4.2}, {-4.2, 0}});
       break;
   }
-  if (lock) g.frame.combat.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+  if (lock) lockLine(g.frame.combat, r, *at);
 }
 
 // A square with a line along its flight, turned into the player's frame.
@@ -120,15 +136,14 @@ void drawMissile(Game& g, const RadarLayout& r, const Missile& m) {
   if (!at) return;
   DrawList& d = g.frame.combat;
   const bool lock = locked(g, missileTarget(m.id));
-  const double c = math::cos(g.sector.p.a), sn = math::sin(g.sector.p.a);
-  const double right = m.dx * c - m.dz * sn, ahead = m.dx * sn + m.dz * c;
+  const Turned flight = turned(g.sector.p, m.dx, m.dz);
   d.strokeStyle(lock ? LOCKED_INK : hex(0xff9363));
   square(d, *at, 6);
   d.beginPath();
   d.moveTo(at->x, at->y);
-  d.lineTo(at->x + 5 * right, at->y - 5 * ahead);
+  d.lineTo(at->x + 5 * flight.right, at->y - 5 * flight.ahead);
   d.stroke();
-  if (lock) d.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+  if (lock) lockLine(d, r, *at);
 }
 
 // The UFO and the lander: a circle with a cross.
@@ -145,7 +160,7 @@ void drawCraft(Game& g, const RadarLayout& r, double x, double z, double radius,
   d.moveTo(at->x, at->y - 4);
   d.lineTo(at->x, at->y + 4);
   d.stroke();
-  if (lock) d.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+  if (lock) lockLine(d, r, *at);
 }
 
 void drawRaider(Game& g, const RadarLayout& r, const Raider& o) {
@@ -155,14 +170,14 @@ void drawRaider(Game& g, const RadarLayout& r, const Raider& o) {
   const bool lock = locked(g, hazardTarget(TargetRef::Kind::Raider));
   d.strokeStyle(lock ? LOCKED_INK : hex(0xffc98d));
   polygon(d, *at, {{0, -4}, {3.5, 4}, {-3.5, 4}});
-  if (lock) d.segment(r.cx, r.cy, at->x, at->y, LOCKED_INK, 1.4);
+  if (lock) lockLine(d, r, *at);
 }
 
 // The meteor and the UFO also show at any distance: their camera-space
 // position, pulled in to the rim.
 ScreenPoint pulledIn(Game& g, const RadarLayout& r, double x, double y, double z) {
   const Vec3 c = camera(g, x, y, z);
-  const double px = c.x * r.radius / 170, py = -c.z * r.radius / 170;
+  const double px = c.x * r.radius / RADAR_METRES, py = -c.z * r.radius / RADAR_METRES;
   const double k = std::min(1.0, (r.radius - 8) / std::max(1.0, math::hypot(px, py)));
   return {r.cx + px * k, r.cy + py * k};
 }
@@ -253,17 +268,15 @@ void drawShip(Game& g, const RadarLayout& r, const Ship& o) {
   const auto at = place(g, r, o.x, o.z);
   if (!at) return;
   DrawList& d = g.frame.combat;
-  d.strokeStyle(locked(g, shipTarget(o.id)) ? LOCKED_INK : hex(0xf6aeff));
+  const bool lock = locked(g, shipTarget(o.id));
+  d.strokeStyle(lock ? LOCKED_INK : hex(0xf6aeff));
   polygon(d, *at, {{0, -6}, {6, 4}, {0, 1}, {-6, 4}});
+  if (lock) lockLine(d, r, *at);
 }
 
 // Where a portal, carrier or package shows: pulled in to the rim when beyond it.
 Contact pinned(const Game& g, const RadarLayout& r, double x, double z) {
-  const Player& p = g.sector.p;
-  const double dx = x - p.x, dz = z - p.z;
-  const double c = math::cos(p.a), s = math::sin(p.a);
-  double right = (dx * c - dz * s) * r.radius / RADAR_METRES;
-  double ahead = (dx * s + dz * c) * r.radius / RADAR_METRES;
+  auto [right, ahead] = scaled(g, r, x, z);
   const double len = math::hypot(right, ahead), room = r.radius - 8;
   if (len > room && len > 0) {
     right *= room / len;
@@ -341,7 +354,8 @@ void drawRadar(Game& g) {
   if (k.meteor) drawMeteorMarker(g, r, *k.meteor);
   if (k.ufo) drawUfoMarker(g, r, *k.ufo);
   d.lineWidth(1.4);
-  text(d, "RADAR 170 m", r.cx, r.cy + r.radius + 12, 9, TextAlign::Center, hex(0x91ffa1));
+  text(d, "RADAR " + numberText(RADAR_METRES) + " m", r.cx, r.cy + r.radius + 12, 9,
+       TextAlign::Center, hex(0x91ffa1));
   d.restore();
 }
 

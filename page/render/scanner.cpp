@@ -19,8 +19,7 @@
 namespace game {
 
 namespace {
-constexpr double SCAN_REACH = 240;   // m
-constexpr double SCAN_HEIGHT = 1.6;  // m: ground objects are seen at this height
+constexpr double SCAN_REACH = 240;  // m
 constexpr const char* MISSILE_NAME = "GUIDED MISSILE";
 constexpr const char* SHIP_NAME = "CENTAURI STARFIGHTER";
 constexpr double PANE_HEIGHT = 103, MARGIN = 6;
@@ -44,16 +43,16 @@ const char* propName(PropType t) {
   return "OBJECT";
 }
 
-// An object ahead within reach, near the line of view and in clear sight:
-// its distance, else nothing.
-std::optional<double> inView(Game& g, double x, double y, double z, double r) {
-  const Vec3 c = camera(g, x, y, z);
+// An object seen at `at` (its sight point) ahead within reach, near the line
+// of view and in clear sight of the player: its distance, else nothing.
+std::optional<double> inView(Game& g, const Vec3& at, double r) {
+  const Vec3 c = camera(g, at.x, at.y, at.z);
   if (!(c.z > 0)) return std::nullopt;
   const Player& p = g.sector.p;
-  const double d = math::hypot(x - p.x, z - p.z);
+  const double d = math::hypot(at.x - p.x, at.z - p.z);
   if (d > SCAN_REACH) return std::nullopt;
   if (std::fabs(c.x) > std::max(r, .018 * d / opticalZoom(g))) return std::nullopt;
-  if (!clearSight(g, {p.x, EYE_HEIGHT + p.lift, p.z}, {x, y, z})) return std::nullopt;
+  if (!clearSight(g, sightPoint(p), at)) return std::nullopt;
   return d;
 }
 
@@ -170,31 +169,33 @@ std::optional<Scanned> scanObject(Game& g) {
   if (const auto hazard = hazardScan(g, lockOn)) return hazard->first;
   std::optional<Scanned> best;
   double bestD = 0;
-  const auto consider = [&](Scanned s, double y, double r) {
-    const auto d = inView(g, s.x, y, s.z, r);
+  const auto consider = [&](Scanned s, const Vec3& at, double r) {
+    const auto d = inView(g, at, r);
     if (d && (!best || *d < bestD)) {
       best = std::move(s);
       bestD = *d;
     }
   };
   for (const Foe& f : g.sector.foes)
-    consider({foeTarget(f.id), classFor(f.cls).name, f.x, f.z, f.hp, false}, SCAN_HEIGHT, f.r);
+    consider({foeTarget(f.id), classFor(f.cls).name, f.x, f.z, f.hp, false}, sightPoint(g, f), f.r);
   for (const Ship& s : g.sector.ships)
-    consider({shipTarget(s.id), SHIP_NAME, s.x, s.z, s.hp, false}, s.y, s.r);
+    consider({shipTarget(s.id), SHIP_NAME, s.x, s.z, s.hp, false}, {s.x, s.y, s.z}, s.r);
   for (const Prop& o : g.sector.props) {
     if (o.type == PropType::ImpactRim) continue;
     const bool off = o.type == PropType::Cover && coverState(g, o) == CoverState::Open;
     const bool armoured = o.type == PropType::Target || o.type == PropType::Turret;
     consider({propTarget(o.id), propName(o.type), o.x, o.z,
               armoured ? std::optional<double>(o.hp) : std::nullopt, off},
-             SCAN_HEIGHT, o.r > 0 ? o.r : 1);
+             sightPoint(g, o), o.r > 0 ? o.r : 1);
   }
   for (const Missile& m : g.sector.missiles)
-    consider({missileTarget(m.id), MISSILE_NAME, m.x, m.z, std::nullopt, false}, m.y, m.r);
+    consider({missileTarget(m.id), MISSILE_NAME, m.x, m.z, std::nullopt, false}, {m.x, m.y, m.z},
+             m.r);
   for (const TargetRef::Kind kind : {TargetRef::Kind::Ufo, TargetRef::Kind::Lander,
                                      TargetRef::Kind::Meteor, TargetRef::Kind::Raider})
     if (const auto hazard = hazardScan(g, hazardTarget(kind)))
-      consider(hazard->first, hazard->second.y, hazard->second.r);
+      consider(hazard->first, {hazard->first.x, hazard->second.y, hazard->first.z},
+               hazard->second.r);
   return best;
 }
 

@@ -23,6 +23,7 @@
 #include "shell/probe.h"
 #include "shell/sequences.h"
 #include "weapons/aim_candidates.h"
+#include "weapons/rockets.h"
 #include "world/worlds.h"
 
 namespace game {
@@ -199,6 +200,30 @@ const Query QUERIES[] = {
        const auto amount = wholeIn(args[0], 0, 1000);
        if (g.page.mode != Mode::Play || g.run.dead || !amount) return std::nullopt;
        damagePlayer(g, *amount);
+       return probeState(g);
+     }},
+    // A turret missile `distance` m straight ahead, flying at the tank, with
+    // the rockets selected, the lock complete on it and a rocket launched at
+    // it, as a player would intercept one. Null outside live play or when no
+    // rocket could leave.
+    {"interceptAhead", 1, 1,
+     [](Game& g, const json& args) -> Answer {
+       const auto distance = wholeIn(args[0], 10, 150);
+       if (!distance || g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
+       const Player& p = g.sector.p;
+       Missile m;
+       m.id = g.page.nextId++;
+       m.dx = -math::sin(p.a);
+       m.dz = -math::cos(p.a);
+       m.x = p.x - m.dx * *distance;
+       m.z = p.z - m.dz * *distance;
+       m.y = 2.2;
+       g.sector.missiles.push_back(m);
+       g.sector.weapon = Weapon::Rocket;
+       g.sector.lock = Lock{};
+       g.sector.lock.target = missileTarget(m.id);
+       g.sector.lock.progress = 1;
+       if (!launchRocket(g)) return std::nullopt;
        return probeState(g);
      }},
     // Restarts the attract mode on these seeds, as start-up would have, so a

@@ -38,19 +38,6 @@ double heightOr(double y, double fallback) {
   return y != 0 ? y : fallback;
 }
 
-// A beacon or turret the pulse took: its burst, its points, and a turret's
-// missiles with it.
-void destroyProp(Game& g, uint32_t id) {
-  const Prop* o = findProp(g, id);
-  if (!o) return;
-  boom(g, *o);
-  g.run.score += killPoints(*o);
-  const bool turret = o->type == PropType::Turret;
-  removeProp(g.sector, id);
-  clearLockOn(g, propTarget(id));
-  if (turret) destroyTurret(g, id);
-}
-
 void finish(Game& g, TargetRef o, SkyVictim finishSky) {
   switch (o.kind) {
     case TargetRef::Kind::Foe:

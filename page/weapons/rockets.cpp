@@ -54,15 +54,8 @@ bool launchRocket(Game& g) {
   const int side = pods.side;
   pods.side = -side;
   pods.launchAt = g.run.clock;
-  const double sa = math::sin(p.a), ca = math::cos(p.a);
-  Shot s;
-  s.id = g.page.nextId++;
-  s.x = p.x + sa * MUZZLE_AHEAD + ca * side * POD_OFFSET;
+  Shot s = newShot(g, p.x, p.z, p.a, side * POD_OFFSET);
   s.y = MUZZLE_HEIGHT + p.lift;
-  s.z = p.z + ca * MUZZLE_AHEAD - sa * side * POD_OFFSET;
-  s.dx = sa;
-  s.dy = 0;
-  s.dz = ca;
   aimAt(s, track->at);
   s.rocket = true;
   s.owner = true;

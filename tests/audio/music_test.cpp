@@ -9,7 +9,9 @@
 #include <iterator>
 #include <vector>
 
+#include "audio/sound.h"
 #include "audio_fixtures.h"
+#include "game/page_event.h"
 #include "shell/loop.h"
 
 namespace game {
@@ -195,6 +197,28 @@ TEST_F(Music, MutingEndsTheSceneAndUnmutingResumesTheMenuWhereItStopped) {
   ASSERT_FALSE(lead.empty());
   EXPECT_NE(g->page.audio.music.bus, bus);
   EXPECT_NEAR(lead[0].hz, noteHz(MELODY[step % 32]), 1e-9);
+}
+
+TEST_F(Music, TheFirstNoteAfterTheFirstClickIsScheduledAfterTheClipsStartedDecoding) {
+  // The click opens the context and starts decoding all 41 clips; the page's
+  // share of that work takes a good part of a second before the frame's notes.
+  Game g = testing::openField();
+  g.page.mode = Mode::Demo;
+  audio().time = START_TIME;
+  audio().decodeSeconds = .011;
+  soundEvent(g, PageEvent{"pointerdown", "", "", 0, 0, 0});
+  const NodeId from = g.page.audio.nextNode;
+  updateSound(g);
+  const AudioGraph graph = recordedAudio();
+  ASSERT_EQ(graph.decodes.size(), static_cast<std::size_t>(VOICE_CLIP_COUNT));
+  const double afterDecoding = START_TIME + VOICE_CLIP_COUNT * .011;
+  EXPECT_NEAR(audio().time, afterDecoding, 1e-9);
+  const std::vector<Note> all = notes(graph, from);
+  const std::vector<Note> lead = ofWave(all, Wave::Square);
+  ASSERT_FALSE(lead.empty());
+  EXPECT_NEAR(lead[0].start, afterDecoding + .04, 1e-9);
+  EXPECT_NEAR(lead[0].hz, noteHz(MELODY[0]), 1e-9);
+  for (const Note& n : all) EXPECT_GE(n.start, afterDecoding);
 }
 
 TEST_F(Music, NothingPlaysInAMissionOrWithoutARunningContext) {

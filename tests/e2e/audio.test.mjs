@@ -298,6 +298,40 @@ describe('sound', () => {
     });
   });
 
+  test('a hit on the tank is heard as an impact, an intercepted missile as an explosion', async () => {
+    await withGame(async (page) => {
+      await clickMenu(page);
+      await page.waitForFunction(() => window.gameHost.audio.stats().state === 'running');
+      assert.equal((await page.evaluate(() => window.gameProbe.launch(0))).mode, 'play');
+      // No one else fights: only the sounds asked for below are made.
+      await page.evaluate(() => window.gameProbe.clearSector());
+      await sleep(300);
+      const growth = (before, after, kind) => created(after, kind) - created(before, kind);
+
+      // "impact": a noise and a falling triangle, four echoes off its bus.
+      const beforeHit = await stats(page);
+      assert.ok(await page.evaluate(() => window.gameProbe.damage(3)));
+      await sleep(300);
+      const afterHit = await stats(page);
+      assert.equal(growth(beforeHit, afterHit, 'Delay'), 4, 'the impact\'s four echoes');
+      assert.ok(growth(beforeHit, afterHit, 'BufferSource') >= 1, 'its noise');
+      assert.ok(growth(beforeHit, afterHit, 'Oscillator') >= 1, 'its thump');
+
+      // A rocket launched at a missile 80 m ahead meets it within two seconds.
+      const start = await page.evaluate(() => window.gameProbe.interceptAhead(80));
+      assert.ok(start, 'the rocket left');
+      await sleep(150);  // the launch's own sound has gone out
+      const beforeBurst = await stats(page);
+      await page.waitForFunction((score) => window.gameProbe.state().score >= score + 250,
+        start.score, { timeout: 4000 });
+      await sleep(300);
+      const afterBurst = await stats(page);
+      // "boom": two noises and a sub, four echoes off its bus.
+      assert.ok(growth(beforeBurst, afterBurst, 'Delay') >= 4, 'the burst\'s echoes');
+      assert.ok(growth(beforeBurst, afterBurst, 'BufferSource') >= 2, 'its two noises');
+    });
+  });
+
   test('muting shows on both buttons and starts no new sound; a shot in play builds its echoes', async () => {
     await withGame(async (page) => {
       await clickMenu(page);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,35 @@ TEST_F(Records, RowsLocalKeepsOnlyRowsWithAValidNameAndFiniteNumbers) {
   EXPECT_EQ(rows[1].score, 7.5);
   EXPECT_FALSE(rows[2].date.has_value());  // a date that is no number counts as none
   EXPECT_EQ(rows[2].country, "");
+}
+
+TEST_F(Records, ANumberBeyondTheDoubleRangeFailsOnlyItsOwnRowAsInTheBrowser) {
+  // JSON.parse reads such a number as Infinity; the row filter then drops the
+  // rows where it stands for a required number. Strings that look like
+  // numbers, and numbers next to them, are read as they are.
+  store(SCORE_KEY, R"([
+    {"name":"ALPHA","score":1e400,"start":1,"level":1},
+    {"name":"BRAVO","score":20,"start":-1e400,"level":2},
+    {"name":"CHARLIE","score":30,"start":1,"level":3,"date":1E+999,"country":"1e400"},
+    {"name":"DELTA","score":40,"start":1,"level":4,"date":12},
+    {"name":"ECHOS","score":50,"start":1,"level":1e-400}
+  ])");
+  const std::vector<ScoreRow> rows = rowsLocal(SCORE_KEY);
+  std::vector<std::string> names;
+  for (const ScoreRow& r : rows) names.push_back(r.name);
+  ASSERT_EQ(names, (std::vector<std::string>{"CHARLIE", "DELTA", "ECHOS"}));
+  EXPECT_FALSE(rows[0].date.has_value());  // an infinite date counts as none
+  EXPECT_EQ(rows[0].country, "1e400");
+  EXPECT_EQ(rows[1].date, 12);
+  EXPECT_EQ(rows[2].level, 0);  // too small to tell from 0, as in the browser
+
+  const nlohmann::json read = parseLikeBrowser(R"({"a":[-1e400,"x\"1e400",2e400],"b":7})");
+  ASSERT_FALSE(read.is_discarded());
+  EXPECT_EQ(read["a"][0].get<double>(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(read["a"][1], "x\"1e400");
+  EXPECT_EQ(read["a"][2].get<double>(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(read["b"], 7);
+  EXPECT_TRUE(parseLikeBrowser("[1e400").is_discarded());  // still not JSON
 }
 
 TEST_F(Records, RowsLocalIsEmptyForAnythingButAList) {
@@ -175,6 +205,18 @@ TEST(MergeRows, StoredRowsFirstThenMineOnceEach) {
   ASSERT_EQ(merged.size(), 5u);
   EXPECT_EQ(ids(merged), (std::vector<std::string>{"a", "b", "", "c", ""}));
   EXPECT_EQ(merged[4].date, 4);  // an unnamed row differing in any field is another row
+}
+
+TEST(MergeRows, RowsSharingAnIdButDifferingAreBothKept) {
+  ScoreRow other = row(5, 1, 1, "a");
+  other.score = 6;
+  ScoreRow renamed = row(5, 1, 1, "a");
+  renamed.name = "BRAVO";
+  const auto merged = mergeRows({row(5, 1, 1, "a")}, {row(5, 1, 1, "a"), other, renamed});
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0].score, 5);
+  EXPECT_EQ(merged[1].score, 6);
+  EXPECT_EQ(merged[2].name, "BRAVO");
 }
 
 TEST_F(Records, RankIdIsSixteenCryptoBytesInLowerCaseHex) {

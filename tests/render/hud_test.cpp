@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "../combat/combat_fixtures.h"
@@ -84,6 +85,39 @@ TEST(Radar, AimingContactsTurnOrangeAndTanksGetTheWarningSquare) {
   EXPECT_EQ(std::find(table.begin(), table.end(), "#a0ff88"), table.end());
 }
 
+TEST(Radar, ALockedContactOfAnyKindGetsALineFromTheCentre) {
+  struct Case {
+    const char* what;
+    std::function<TargetRef(Game&)> place;  // puts a contact 60 m ahead, returns it
+  };
+  const Case cases[] = {
+      {"a tank", [](Game& g) { return foeTarget(addFoe(g, VehicleKind::Normal, 0, 60).id); }},
+      {"a Centauri starfighter",
+       [](Game& g) {
+         Ship s;
+         s.id = g.page.nextId++;
+         s.z = 60;
+         g.sector.ships.push_back(s);
+         return shipTarget(s.id);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g = withRadar();
+    const RadarLayout r = radarLayout(g);
+    g.sector.lock.target = c.place(g);
+    g.sector.lock.progress = 1;
+    drawRadar(g);
+    const auto lines = inColour(g.frame.combat, "#83dfff");
+    const auto fromCentre = std::find_if(lines.begin(), lines.end(), [&](const auto& l) {
+      return std::fabs(l.x0 - r.cx) < 1e-3 && std::fabs(l.y0 - r.cy) < 1e-3;
+    });
+    ASSERT_NE(fromCentre, lines.end());
+    EXPECT_NEAR(fromCentre->x1, r.cx, 1e-3);
+    EXPECT_NEAR(fromCentre->y1, r.cy - 60 * r.radius / 170, 1e-3);
+  }
+}
+
 TEST(Radar, ATinySlotDrawsNoRadarRatherThanFoldedMarkers) {
   Game g = withRadar();
   g.page.radarSlot = {0, 0, 20, 30};  // radius 6
@@ -116,6 +150,23 @@ TEST(Scanner, NamesTheNearestObjectAlongTheViewAndKeepsBarsInsideANarrowSlot) {
   }
   const auto idle = drawlist::texts(narrow.frame.combat);
   EXPECT_NE(std::find(idle.begin(), idle.end(), "NO CONTACT"), idle.end());
+}
+
+TEST(Scanner, SeesBetweenSightPointsOverTheHills) {
+  // The tank stands on top of a hill like the start hill, 40 m ahead: seen
+  // from the player's sight point to its own, 1.6 m above its hilltop.
+  Game onHill = withRadar();
+  onHill.sector.terrain.hills.push_back({0, 40, 10.8, 1.95});
+  addFoe(onHill, VehicleKind::Normal, 0, 40);
+  const auto seen = scanObject(onHill);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->name, classFor(VehicleKind::Normal).name);
+
+  // A tank behind a high hill stays hidden.
+  Game behind = withRadar();
+  behind.sector.terrain.hills.push_back({0, 20, 8, 6});
+  addFoe(behind, VehicleKind::Normal, 0, 40);
+  EXPECT_FALSE(scanObject(behind));
 }
 
 TEST(Messages, NarrowScreensStackTheLinesAndShowOnlyTheWorldsName) {

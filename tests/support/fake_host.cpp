@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "audio/graph.h"
 #include "base/host.h"
+#include "game/audio_types.h"
 
 namespace fakehost {
 
@@ -252,6 +254,13 @@ void audioCommands(const double* words, std::size_t count) {
   a.commands.insert(a.commands.end(), words, words + count);
   a.batchSizes.push_back(count);
   a.batchTimes.push_back(a.time);
+  for (std::size_t i = 0; i < count;) {
+    const auto op = static_cast<game::AudioOp>(static_cast<int>(words[i]));
+    const int n = game::audioArgCount(op);
+    if (n == 0) break;
+    if (op == game::AudioOp::DecodeClip) a.time += a.decodeSeconds;
+    i += 1 + static_cast<std::size_t>(n);
+  }
 }
 bool audioBufferReady(int buffer) {
   return state().audio.ready.count(buffer) > 0;

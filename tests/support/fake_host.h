@@ -40,6 +40,9 @@ struct Audio {
   int state = 0;        // what audioClock answers: 0 none, 1 not running, 2 running
   int openedState = 2;  // the state an open or a resume leaves the context in
   double time = 0;
+  // Seconds the clock moves on for each clip decode a batch starts: the page
+  // turns a clip's text into bytes on its own thread before the browser decodes it.
+  double decodeSeconds = 0;
   int opens = 0;
   std::vector<double> commands;  // every batch, one after the other
   std::vector<std::size_t> batchSizes;
