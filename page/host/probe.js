@@ -57,7 +57,8 @@
 
   const ns = root.gameHost || (root.gameHost = {});
   // Time spent inside each animation frame over the most recent frames: the
-  // whole (core step, drawing and canvas replay), and its three parts.
+  // whole (core step, drawing and canvas replay), and its three parts; and the
+  // interval the browser delivered frames at, which also holds its raster.
   const SLOWEST = 10;
   function createFrameTimer(capacity = 600) {
     const samples = [];
@@ -71,8 +72,10 @@
       };
     };
     return {
-      add(totalMs, stepMs = 0, replayMs = 0, atMs = 0) {
-        const sample = { totalMs, stepMs, replayMs, atMs };
+      // intervalMs: the time since the previous animation frame's time stamp,
+      // what the browser delivers (NaN for the first frame).
+      add(totalMs, stepMs = 0, replayMs = 0, atMs = 0, intervalMs = NaN) {
+        const sample = { totalMs, stepMs, replayMs, atMs, intervalMs };
         samples.push(sample);
         if (samples.length > capacity) samples.shift();
         // The slowest frames since the last reset, each with its parts, to tell
@@ -90,12 +93,18 @@
       },
       stats() {
         if (!samples.length) return { frames: 0 };
+        const intervals = samples.map((s) => s.intervalMs).filter((v) => Number.isFinite(v) && v > 0);
+        const delivered = intervals.length
+          ? { ...summary(intervals), fps: 1000 * intervals.length / intervals.reduce((sum, v) => sum + v, 0) }
+          : null;
         return {
           frames: samples.length,
           ...summary(samples.map((s) => s.totalMs)),
           step: summary(samples.map((s) => s.stepMs)),
           drawList: summary(samples.map((s) => Math.max(0, s.totalMs - s.stepMs - s.replayMs))),
           replay: summary(samples.map((s) => s.replayMs)),
+          // The interval between animation frames and the rate it makes.
+          delivered,
           slowest: slowest.map((s) => ({ ...s })),
         };
       },
