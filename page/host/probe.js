@@ -6,8 +6,9 @@
 // a mission destroying the nearest vehicle, damaging or destroying the player's
 // tank (as a hit would), letting meteors strike around the tank (as a long
 // sector would), bringing every enemy in at once (as the busiest moment
-// would), opening a portal when its time would have come, and passing a warp
-// and the landing after it at once.
+// would), opening a portal when its time would have come, passing a warp
+// and the landing after it at once, and choosing the detail setting (as the
+// menu's toggle does).
 (function (root) {
   'use strict';
 
@@ -45,6 +46,10 @@
       crowd: () => query('crowd'),
       mathTable: (all) => query('mathTable', !!all),
       memory: () => query('memory'),
+      // The detail level in force, the player's setting and the delivered rate it was judged on.
+      detail: () => query('detail'),
+      // Chooses "auto", "full", "hairline" or "lowres" as the menu's toggle would.
+      setDetail: (setting) => query('setDetail', setting),
       frameStats: () => (frameTimer ? frameTimer.stats() : null),
       // Start-up marks in ms from navigation start: host, core ready, first frame.
       startup: () => (startup ? { ...startup } : null),
