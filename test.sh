@@ -1,43 +1,81 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native core tests (sanitizers on), the
-# headless simulation, the launcher's tests and the browser end-to-end tests.
+# Builds what the tests need, once, and runs every test: the layer order, the
+# native core tests (sanitizers on), the headless simulation, the ranking
+# server's tests, the launcher's tests and the browser end-to-end tests. The
+# suites with ports of their own run beside the two that need the page's port
+# 127.0.0.1:17646 (the launcher's and the browser tests, one after the other).
+# Prints how long each stage took. Measured runs are ./bench.sh, long runs ./soak.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
-./build.sh
 
-echo "== layer order of the core"
-node tools/check-layers.mjs
-node --test tests/tools/
+logs=$(mktemp -d)
+timings=$logs/timings
+: >"$timings"
+report() {
+  echo "== time per stage (the two lanes after the build run side by side)"
+  cat "$timings"
+  echo "total: $SECONDS s"
+}
+trap 'report; rm -rf "$logs"' EXIT
 
-echo "== native core tests"
-ctest --preset native -j"$(nproc)"
+# stage NAME COMMAND...: runs the command and notes how long it took.
+stage() {
+  local name=$1 began=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  printf '%-60s %5d s%s\n' "$name" $((SECONDS - began)) "$(((status)) && echo '  FAILED' || true)" \
+    >>"$timings"
+  return "$status"
+}
 
-echo "== headless simulation"
-# The demo pilot fights 20 sectors per seed; a second run must end in the same state.
-for seed in 1 0xDEADBEEF 20261215; do
-  first=$(build/native/tools/corecli simulate "$seed" 7 0 20)
-  echo "$first"
-  second=$(build/native/tools/corecli simulate "$seed" 7 0 20 | tail -1)
-  if [ "$second" != "$(echo "$first" | tail -1)" ]; then
-    echo "simulation of seed $seed is not repeatable: $second" >&2
-    exit 1
-  fi
-done
+simulate() {
+  # The demo pilot fights 20 sectors per seed; a second run must end in the same state.
+  local seed first second
+  for seed in 1 0xDEADBEEF 20261215; do
+    first=$(build/native/tools/corecli simulate "$seed" 7 0 20)
+    echo "$first"
+    second=$(build/native/tools/corecli simulate "$seed" 7 0 20 | tail -1)
+    if [ "$second" != "$(echo "$first" | tail -1)" ]; then
+      echo "simulation of seed $seed is not repeatable: $second" >&2
+      return 1
+    fi
+  done
+  # Missions with every hazard in force (meteors, craft, unstable beacons).
+  build/native/tools/corecli simulate 20261215 7 0 50 play
+  # Runs that warp through a rare portal into the Centauri sector, every invariant held.
+  build/native/tools/corecli simulate 20261215 7 36000 0 centauri
+}
 
-# Missions with every hazard in force (meteors, craft, unstable beacons).
-build/native/tools/corecli simulate 20261215 7 0 50 play
-# Runs that warp through a rare portal into the Centauri sector, every invariant held.
-build/native/tools/corecli simulate 20261215 7 36000 0 centauri
+# Every package the build and the tests need, in one go before anything runs
+# beside anything else (two installs at once would fight over the package lock).
+stage "packages" scripts/deps.sh g++-mingw-w64-x86-64 dpkg-dev curl procps xvfb x11-utils \
+  chromium wine64 wine
 
-echo "== launcher tests"
-launcher/scripts/test.sh
+# The browser tests' node modules download while the build compiles.
+tests/e2e/setup.sh >"$logs/e2e-setup" 2>&1 &
+setup=$!
 
-echo "== ranking server (the real process, SQLite and a temporary PostgreSQL cluster)"
-node --test tests/server/
+stage "build (core to WebAssembly, page, core natively, launcher, server)" ./build.sh
 
-echo "== browser end-to-end tests"
-tests/e2e/setup.sh
-node tests/e2e/run.mjs
+# Lane of their own ports: runs in the background, its output shown when it ends.
+(
+  stage "layer order of the core" bash -c 'node tools/check-layers.mjs && node --test tests/tools/'
+  stage "native core tests" ctest --preset native -j"$(nproc)"
+  stage "headless simulation" simulate
+  stage "ranking server (SQLite and a temporary PostgreSQL cluster)" node --test tests/server/
+) >"$logs/own-ports" 2>&1 &
+own_ports=$!
 
-echo "== measured runs in the page"
-node tests/e2e/page-bench.mjs
+# Lane of the page's port.
+lane=0
+wait "$setup" || lane=1
+cat "$logs/e2e-setup"
+((lane)) || stage "launcher tests" launcher/scripts/test.sh || lane=1
+((lane)) || stage "browser end-to-end tests" node tests/e2e/run.mjs || lane=1
+
+others=0
+wait "$own_ports" || others=1
+echo "== output of the layer order, native core tests, headless simulation and ranking server"
+cat "$logs/own-ports"
+((lane == 0 && others == 0))

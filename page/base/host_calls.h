@@ -30,6 +30,13 @@ HOST_CALL(drawCanvas, void,
 HOST_CALL(setCanvasBacking, void, (const char* canvasId, int width, int height),
           (canvasId, width, height))
 
+// Caps the width of every stroke replayed on the canvas with this element id
+// at this many device pixels (0: no cap), whatever transform is in force; the
+// colours and their alpha stay as the list gives them. For the detail levels
+// only: the draw list itself is never changed for it. Holds until changed.
+HOST_CALL(setStrokeCap, void, (const char* canvasId, double devicePixels),
+          (canvasId, devicePixels))
+
 // --- dom (elements by id; a missing element makes every call a no-op) -----
 
 // Sets the element's text content: always as text, never parsed as markup.

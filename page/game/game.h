@@ -52,6 +52,7 @@ struct Session {
   PlayRng playRng;
   uint32_t nextId = 1;  // stable ids of vehicles, props and shots
   double W = 800, H = 420, scale = 1;
+  double density = 1;  // device pixels per CSS pixel (capped); scale is what the backing store uses
   SlotRect radarSlot, scannerSlot;  // measured with the layout, not per frame
   SlotRect actionsSlot;             // the console's action dock; empty while it is hidden
   SlotRect fullscreenButton;        // the button over the top of the view, kept clear of texts
@@ -63,6 +64,7 @@ struct Session {
   std::optional<WarpFlight> warp;  // while a warp is under way
   Ranking ranking;                 // identity, score tables and the ranking state
   Logo logo;                       // the menu logo's meshes and fly-in
+  Detail detail;                   // the combat view's detail level and its adaptation
   AudioEngine audio;               // the audio graph's mirror, the mute switch, voices and music
   DomMirror dom;                   // every text, class, hidden and inert write goes through it
   double last = 0;                 // time stamp of the last animation frame (ms)

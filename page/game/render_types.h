@@ -2,6 +2,7 @@
 // the eye of a frame with its sines taken once.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +70,38 @@ struct Logo {
   std::string size;    // the layout the last frame was drawn for
   double ratio = 0;    // the device pixel ratio it was drawn at
   uint64_t draws = 0;  // frames drawn on the logo canvas since start-up
+};
+
+// How much the browser is asked to draw for the combat view, most first. A
+// machine that rasterises the canvas in software cannot keep wide strokes at
+// sixty frames a second, so the page steps down while frames come too slowly.
+enum class DetailLevel : uint8_t {
+  Full = 1,           // the look as designed
+  Hairline = 2,       // every stroke at most one device pixel wide
+  LowResolution = 3,  // hairlines, and fewer backing pixels on a dense screen
+};
+
+// The player's choice: follow the delivered rate, or one level held fixed.
+enum class DetailSetting : uint8_t { Auto, Full, Hairline, LowResolution };
+
+// The detail in force and what the adaptation has seen. Rates are judged over
+// windows of whole frames of about a second, from the animation frames' time
+// stamps, only while the page is visible and has the focus.
+struct Detail {
+  DetailSetting setting = DetailSetting::Auto;
+  DetailLevel level = DetailLevel::Full;
+  bool visible = true, focused = true;
+  double windowStartMs = NAN;  // the current window's first time stamp
+  double lastMs = NAN;         // the previous frame's time stamp
+  int windowFrames = 0;
+  double settleUntilMs = NAN;  // frames before this are not judged (start-up, a change)
+  double lastChangeMs = NAN;   // when the adaptation last changed the level
+  double lastUpMs = NAN;       // when it last stepped up
+  int slowWindows = 0;         // consecutive windows below the wanted rate
+  int fastWindows = 0;         // consecutive windows with headroom
+  int headroomWindows = 30;    // how many of those a step up waits for; doubles after a failed one
+  double lastRate = 0;         // the last window's frames per second
+  int changes = 0;             // level changes made by the adaptation
 };
 
 }  // namespace game

@@ -34,16 +34,39 @@
 
   // Each handler reads its arguments at w[i..] and returns how many words it used.
   // r is the replay record: the context, the string table, this frame's gradients.
+  // With a stroke cap, a width in drawing units becomes at most cap device
+  // pixels under the transform's scale, which the replay follows itself
+  // (asking the context for its transform would make garbage every time).
+  function capWidth(r, width) {
+    return r.cap > 0 ? Math.min(width, r.cap / r.scale) : width;
+  }
+  function setScale(r, scale) {
+    r.scale = scale > 0 ? scale : 1;
+    if (r.cap > 0) {
+      // The width the context holds was capped at the old scale, or not at all.
+      r.ctx.lineWidth = capWidth(r, r.lineWidth !== undefined ? r.lineWidth : r.ctx.lineWidth);
+    }
+  }
+  const areaScale = (a, b, c, d) => Math.sqrt(Math.abs(a * d - b * c));
+
   const HANDLERS = {
-    SetTransform(r, w, i) { r.ctx.setTransform(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5]); return 6; },
-    Save(r) { r.ctx.save(); r.depth++; return 0; },
+    SetTransform(r, w, i) {
+      r.ctx.setTransform(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5]);
+      setScale(r, areaScale(w[i], w[i + 1], w[i + 2], w[i + 3]));
+      return 6;
+    },
+    Save(r) { r.ctx.save(); r.scales.push(r.scale); r.depth++; return 0; },
     Restore(r) {
-      if (r.depth > 0) { r.ctx.restore(); r.depth--; forgetStyles(r); }
+      if (r.depth > 0) { r.ctx.restore(); r.depth--; r.scale = r.scales.pop(); forgetStyles(r); }
       return 0;
     },
     Translate(r, w, i) { r.ctx.translate(w[i], w[i + 1]); return 2; },
     Rotate(r, w, i) { r.ctx.rotate(w[i]); return 1; },
-    Scale(r, w, i) { r.ctx.scale(w[i], w[i + 1]); return 2; },
+    Scale(r, w, i) {
+      r.ctx.scale(w[i], w[i + 1]);
+      setScale(r, r.scale * Math.sqrt(Math.abs(w[i] * w[i + 1])));
+      return 2;
+    },
     StrokeStyle(r, w, i) {
       const css = r.str(w[i]);
       if (css !== r.strokeCss) { r.ctx.strokeStyle = css; r.strokeCss = css; }
@@ -55,7 +78,7 @@
       return 1;
     },
     LineWidth(r, w, i) {
-      if (w[i] !== r.lineWidth) { r.ctx.lineWidth = w[i]; r.lineWidth = w[i]; }
+      if (w[i] !== r.lineWidth) { r.ctx.lineWidth = capWidth(r, w[i]); r.lineWidth = w[i]; }
       return 1;
     },
     GlobalAlpha(r, w, i) { r.ctx.globalAlpha = w[i]; return 1; },
@@ -160,16 +183,20 @@
   // Replays words (Float32Array) with the string table bytes (Uint8Array) on ctx.
   // Returns the number of commands run; stops at the first unknown opcode.
   // canvasById finds the source of a DrawCanvas command (null: none).
-  function replay(ctx, words, stringBytes, canvasById = () => null) {
-    return replayDecoded(ctx, words, decodeStrings(stringBytes), canvasById);
+  // strokeCap: the widest stroke in device pixels (0: as the list says).
+  function replay(ctx, words, stringBytes, canvasById = () => null, strokeCap = 0) {
+    return replayDecoded(ctx, words, decodeStrings(stringBytes), canvasById, strokeCap);
   }
 
   // The same with the string table already decoded.
-  function replayDecoded(ctx, words, strings, canvasById) {
+  function replayDecoded(ctx, words, strings, canvasById, strokeCap = 0) {
     const r = {
       ctx,
       canvas: canvasById,
       depth: 0,
+      cap: strokeCap > 0 ? strokeCap : 0,
+      scale: 1,  // the transform's scale as the list set it (lists begin with SetTransform)
+      scales: [],
       gradients: [],
       str: (k) => (strings[k] !== undefined ? strings[k] : ''),
       // Unknown at the start: the context keeps the last frame's values.
@@ -215,6 +242,7 @@
 
   function createCanvasAdapter(doc) {
     const contexts = new Map();
+    const caps = new Map();  // canvas id → stroke cap in device pixels
     const stringsOf = createStringCache();
     const perf = doc.defaultView && doc.defaultView.performance;
     let replayMs = 0;  // canvas work since the last takeReplayMs, for measured runs
@@ -236,9 +264,15 @@
         const ctx = contextFor(id);
         if (!ctx) return 0;
         const began = perf ? perf.now() : 0;
-        const drawn = replayDecoded(ctx, words, stringsOf(id, stringBytes || new Uint8Array(0)), canvasById);
+        const drawn = replayDecoded(ctx, words, stringsOf(id, stringBytes || new Uint8Array(0)), canvasById,
+          caps.get(id) || 0);
         if (perf) replayMs += perf.now() - began;
         return drawn;
+      },
+      setStrokeCap(id, devicePixels) {
+        const px = Number(devicePixels);
+        if (Number.isFinite(px) && px > 0) caps.set(id, px);
+        else caps.delete(id);
       },
       takeReplayMs() {
         const ms = replayMs;

@@ -21,6 +21,10 @@ mergeInto(LibraryManager.library, {
     Module.host.setCanvasBacking(UTF8ToString(id), w, h);
   },
 
+  js_setStrokeCap: function (id, px) {
+    Module.host.setStrokeCap(UTF8ToString(id), px);
+  },
+
   js_setText: function (id, text) {
     Module.host.setText(UTF8ToString(id), UTF8ToString(text));
   },

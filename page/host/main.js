@@ -58,11 +58,13 @@
     // the rest (building the draw lists, the DOM and sound), for measured runs.
     const now = () => root.performance.now();
     canvasAdapter.takeReplayMs();
+    let lastStamp = NaN;  // the previous frame's time stamp
     const loop = ns.loop.createFrameLoop((f) => root.requestAnimationFrame(f), (t) => {
       const began = now();
       core._game_frame(t);
       const ended = now();
-      frameTimer.add(ended - began, core._game_step_ms(), canvasAdapter.takeReplayMs(), began);
+      frameTimer.add(ended - began, core._game_step_ms(), canvasAdapter.takeReplayMs(), began, t - lastStamp);
+      lastStamp = t;
       startup.firstFrameStartMs ??= began;
       startup.firstFrameMs ??= ended;
     }, (message, err) => (err === undefined ? console.warn(message) : console.error(`${message}:`, err)));

@@ -6,8 +6,9 @@
 // a mission destroying the nearest vehicle, damaging or destroying the player's
 // tank (as a hit would), letting meteors strike around the tank (as a long
 // sector would), bringing every enemy in at once (as the busiest moment
-// would), opening a portal when its time would have come, and passing a warp
-// and the landing after it at once.
+// would), opening a portal when its time would have come, passing a warp
+// and the landing after it at once, and choosing the detail setting (as the
+// menu's toggle does).
 (function (root) {
   'use strict';
 
@@ -46,6 +47,10 @@
       crowd: () => query('crowd'),
       mathTable: (all) => query('mathTable', !!all),
       memory: () => query('memory'),
+      // The detail level in force, the player's setting and the delivered rate it was judged on.
+      detail: () => query('detail'),
+      // Chooses "auto", "full", "hairline" or "lowres" as the menu's toggle would.
+      setDetail: (setting) => query('setDetail', setting),
       frameStats: () => (frameTimer ? frameTimer.stats() : null),
       // Start-up marks in ms from navigation start: host, core ready, first frame.
       startup: () => (startup ? { ...startup } : null),
@@ -58,7 +63,8 @@
 
   const ns = root.gameHost || (root.gameHost = {});
   // Time spent inside each animation frame over the most recent frames: the
-  // whole (core step, drawing and canvas replay), and its three parts.
+  // whole (core step, drawing and canvas replay), and its three parts; and the
+  // interval the browser delivered frames at, which also holds its raster.
   const SLOWEST = 10;
   function createFrameTimer(capacity = 600) {
     const samples = [];
@@ -72,8 +78,10 @@
       };
     };
     return {
-      add(totalMs, stepMs = 0, replayMs = 0, atMs = 0) {
-        const sample = { totalMs, stepMs, replayMs, atMs };
+      // intervalMs: the time since the previous animation frame's time stamp,
+      // what the browser delivers (NaN for the first frame).
+      add(totalMs, stepMs = 0, replayMs = 0, atMs = 0, intervalMs = NaN) {
+        const sample = { totalMs, stepMs, replayMs, atMs, intervalMs };
         samples.push(sample);
         if (samples.length > capacity) samples.shift();
         // The slowest frames since the last reset, each with its parts, to tell
@@ -91,12 +99,18 @@
       },
       stats() {
         if (!samples.length) return { frames: 0 };
+        const intervals = samples.map((s) => s.intervalMs).filter((v) => Number.isFinite(v) && v > 0);
+        const delivered = intervals.length
+          ? { ...summary(intervals), fps: 1000 * intervals.length / intervals.reduce((sum, v) => sum + v, 0) }
+          : null;
         return {
           frames: samples.length,
           ...summary(samples.map((s) => s.totalMs)),
           step: summary(samples.map((s) => s.stepMs)),
           drawList: summary(samples.map((s) => Math.max(0, s.totalMs - s.stepMs - s.replayMs))),
           replay: summary(samples.map((s) => s.replayMs)),
+          // The interval between animation frames and the rate it makes.
+          delivered,
           slowest: slowest.map((s) => ({ ...s })),
         };
       },

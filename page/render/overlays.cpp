@@ -5,6 +5,7 @@
 
 #include "base/color.h"
 #include "game/game.h"
+#include "render/detail.h"
 #include "render/screen.h"
 #include "render/text.h"
 #include "weapons/sight.h"
@@ -60,6 +61,10 @@ void drawBanner(Game& g) {
   text(d, bannerTitle(g), cx, .49 * g.page.H, std::fmin(25, g.page.W / 15), TextAlign::Center,
        DEFAULT_TEXT_INK);
   text(d, bannerLine(g), cx, .55 * g.page.H, 11, TextAlign::Center, DEFAULT_TEXT_INK);
+  // A pause is the moment to see which detail the page settled on.
+  if (g.run.paused && !g.run.dead)
+    text(d, detailPauseLine(g.page.detail), cx, .60 * g.page.H, 10, TextAlign::Center,
+         DEFAULT_TEXT_INK);
 }
 
 }  // namespace game

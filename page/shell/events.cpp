@@ -18,6 +18,7 @@
 #include "ranking/ranking.h"
 #include "ranking/scores.h"
 #include "shell/campaign.h"
+#include "shell/detail_control.h"
 #include "shell/loop.h"
 
 namespace game {
@@ -88,6 +89,7 @@ constexpr ClickAction CLICKS[] = {
     {"fullscreen", run<toggleFullscreen>},
     {"audioToggle", run<toggleMute>},
     {"menuAudio", run<menuAudioClick>},
+    {"menuDetail", run<toggleDetail>},
     {"quitYes", quitYes},
     {"quitNo", quitNo},
 };
@@ -140,6 +142,7 @@ Response dispatch(Game& g, const PageEvent& e) {
   if (e.type == "click") return clickEvent(g, e);
   if (e.type == "focus") quitFocusMoved(g, e);
   if (lostFocus(e)) pauseForLostFocus(g);
+  detailActivity(g, e);
   if (e.type == "fullscreenchange") syncFullscreen(g);
   if (e.type == "fullscreenrefused") fullscreenRefused(g);
   if (e.type == "resize") g.page.console.resizePending = true;

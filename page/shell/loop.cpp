@@ -36,9 +36,11 @@
 #include "ranking/ranking.h"
 #include "ranking/scores.h"
 #include "render/commander_grid.h"
+#include "render/detail.h"
 #include "render/frame.h"
 #include "render/logo.h"
 #include "shell/campaign.h"
+#include "shell/detail_control.h"
 #include "shell/sector.h"
 #include "shell/sequences.h"
 #include "weapons/cannon.h"
@@ -160,6 +162,7 @@ constexpr Step STEPS[] = {
 void startUp(Game& g, uint64_t playSeed) {
   g.page.playRng.seed(playSeed);
   g.page.campaignSeed = drawCampaignSeed(g);
+  startDetail(g);
   resize(g);
   loadRanking(g);
   g.page.logo.meshes = buildLogo();
@@ -183,6 +186,12 @@ void measureSlots(Game& g) {
 }
 }  // namespace
 
+void sizeCombatBacking(Game& g) {
+  g.page.scale = detailBackingScale(g.page.detail.level, g.page.density);
+  host::setCanvasBacking("c", static_cast<int>(roundHalfUp(g.page.W * g.page.scale)),
+                         static_cast<int>(roundHalfUp(g.page.H * g.page.scale)));
+}
+
 void resize(Game& g) {
   double w = 0, h = 0;
   host::elementSize("c", &w, &h);
@@ -191,9 +200,8 @@ void resize(Game& g) {
     g.page.H = h;
   }
   const double ratio = host::devicePixelRatio();
-  g.page.scale = std::fmin(ratio > 0 ? ratio : 1, MAX_SCALE);
-  host::setCanvasBacking("c", static_cast<int>(roundHalfUp(g.page.W * g.page.scale)),
-                         static_cast<int>(roundHalfUp(g.page.H * g.page.scale)));
+  g.page.density = std::fmin(ratio > 0 ? ratio : 1, MAX_SCALE);
+  sizeCombatBacking(g);
   measureSticks(g);
   measureSlots(g);
   g.page.logo.size.clear();  // the menu's layout may have moved the logo's slot
@@ -240,6 +248,7 @@ void frame(Game& g, double t) {
     g.page.console.resizePending = false;
     resize(g);
   }
+  detailFrame(g, t);
   const LogoLayout logoLayout =
       g.page.mode == Mode::Demo && logoWantsLayout(g) ? measureLogo() : LogoLayout{};
   const IntroBox introBox = g.page.mode == Mode::Intro ? measureIntro() : IntroBox{};

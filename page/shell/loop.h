@@ -11,6 +11,9 @@ struct Game;
 // Seeds the play-time source, draws the campaign seed and enters the demo.
 void startUp(Game& g, uint64_t playSeed);
 void resize(Game& g);
+// The combat canvas's backing store for its measured size, the density and the
+// detail level in force; nothing else of the layout is measured again.
+void sizeCombatBacking(Game& g);
 // Step length of a frame: the gap since the last one, capped; 0 when not a number.
 double frameStep(double t, double last);
 // One animation frame at page time t (ms): the page's inputs, advance, drawing.

@@ -14,8 +14,11 @@
 #include "game/game.h"
 #include "game/props.h"
 #include "hazards/portals.h"
+#include "ranking/settings.h"
+#include "render/detail.h"
 #include "shell/bench.h"
 #include "shell/campaign.h"
+#include "shell/detail_control.h"
 #include "shell/headless.h"
 #include "shell/layout_digest.h"
 #include "shell/loop.h"
@@ -299,6 +302,31 @@ const Query QUERIES[] = {
        const auto all = args.empty() ? std::optional<bool>(false) : flagOf(args[0]);
        if (!all) return std::nullopt;
        return mathTable(*all);
+     }},
+    // The detail in force: its level (1 the full look, 2 hairlines, 3 fewer
+    // backing pixels too), the player's setting and what the adaptation saw.
+    {"detail", 0, 0,
+     [](Game& g, const json&) -> Answer {
+       const Detail& d = g.page.detail;
+       return json({{"level", static_cast<int>(d.level)},
+                    {"setting", settingsJson(d.setting)["detail"]},
+                    {"pinned", d.setting != DetailSetting::Auto},
+                    {"rate", d.lastRate},
+                    {"changes", d.changes},
+                    {"strokeCap", detailStrokeCap(d.level)},
+                    {"scale", g.page.scale},
+                    {"density", g.page.density}})
+           .dump();
+     }},
+    // Chooses the detail setting as the menu's toggle would ("auto", "full",
+    // "hairline", "lowres"), for measured runs at each level.
+    {"setDetail", 1, 1,
+     [](Game& g, const json& args) -> Answer {
+       const json record = {{"detail", args[0]}};
+       const DetailSetting s = detailSettingFromJson(record);
+       if (settingsJson(s) != record) return std::nullopt;
+       chooseDetail(g, s);
+       return json(true).dump();
      }},
     // The core's memory for soak runs: the linear memory's size (it only ever
     // grows) and the bytes the allocator has handed out and not taken back.

@@ -140,6 +140,34 @@ describe('draw list replay', () => {
     assert.deepEqual(log, [['strokeStyle=', '#78ff91']], 'the next frame cannot know what a resize reset');
   });
 
+  test('a stroke cap holds every width to that many device pixels under the transform in force', () => {
+    const [words, bytes] = drawList([
+      ['SetTransform', 2, 0, 0, 2, 0, 0],
+      ['Stroke'],                      // the width the context held
+      ['LineWidth', 1.5], ['Stroke'],
+      ['LineWidth', 0.25], ['Stroke'],  // thinner already
+      ['Save'], ['Scale', 2, 2], ['LineWidth', 1], ['Stroke'], ['Restore'],
+      ['LineWidth', 3], ['Stroke'],
+      ['SetTransform', 1, 0, 0, 1, 0, 0], ['Stroke'],
+    ], []);
+    // A context that keeps its line width through save and restore, as a canvas does.
+    const strokeWidths = (cap) => {
+      const seen = [];
+      const saved = [];
+      const ctx = {
+        lineWidth: 1,
+        setTransform() {}, scale() {},
+        save() { saved.push(this.lineWidth); },
+        restore() { this.lineWidth = saved.pop(); },
+        stroke() { seen.push(this.lineWidth); },
+      };
+      canvas.replay(ctx, words, bytes, () => null, cap);
+      return seen;
+    };
+    assert.deepEqual(strokeWidths(1), [0.5, 0.5, 0.25, 0.25, 0.5, 1]);
+    assert.deepEqual(strokeWidths(0), [1, 1.5, 0.25, 1, 3, 3], 'no cap: as recorded');
+  });
+
   test('a canvas keeps its decoded strings while their bytes stay the same, even when the buffer is reused', () => {
     const stringsOf = canvas.createStringCache();
     const bytes = new TextEncoder().encode('#112233\0A\0');

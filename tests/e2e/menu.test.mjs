@@ -207,7 +207,7 @@ describe('the menu', () => {
         + 'X: premium laser · B: weapon · Z / wheel: zoom · G: ghost decoy · C: plasma pulse · F: fullscreen · '
         + 'V: audio · Esc: quit mission. Audio starts after the first click.');
       assert.deepEqual(await page.$$eval('#menuButtons button', (b) => b.map((x) => x.textContent)),
-        ['START MISSION', 'NEW GAME', 'HIGH SCORES', 'CALLSIGN: --------', 'NEW SYSTEM', '♪ AUDIO ON']);
+        ['START MISSION', 'NEW GAME', 'HIGH SCORES', 'CALLSIGN: --------', 'NEW SYSTEM', '♪ AUDIO ON', 'DETAIL: AUTO']);
       await page.waitForFunction(() => window.gameProbe.state().logo.done, null, { timeout: 15000 });
       fs.mkdirSync(ARTIFACTS, { recursive: true });
       await page.screenshot({ path: path.join(ARTIFACTS, 'menu.png') });

@@ -1,8 +1,10 @@
 // Measured runs in headless Chromium at 1280 x 720: the start-up, the cost of
 // building a heavy sector and of recording its frame inside the page, the live
 // loop's time per frame while the demo plays and its slowest frames, the
-// heaviest sectors and the costliest weather, and the page's size. It reports;
-// it does not judge.
+// heaviest sectors and the costliest weather, the frame rate the browser
+// delivers at each detail level and where the adaptation settles, and the
+// page's size. It reports; it does not judge. PAGE_BENCH_PARTS=detail runs the
+// detail part alone.
 import fs from 'node:fs';
 import { launchBrowser, openGame } from './browser.mjs';
 import { PAGE_FILE, startPageServer } from './server.mjs';
@@ -13,6 +15,12 @@ const ITERATIONS = 200;
 const WEATHER_WORLDS = ['JUPITER', 'SATURN', 'VENUS', 'TITAN'];
 const STARTUP_LOADS = 15;
 const ATTRACT_SECONDS = 30;
+const DETAIL_ONLY = process.env.PAGE_BENCH_PARTS === 'detail';
+const LEVEL_NAMES = { full: 1, hairline: 2, lowres: 3 };
+// The adaptation has settled once its level held this long; then the rate is taken over MEASURE_MS.
+const SETTLED_MS = 8000;
+const SETTLE_LIMIT_MS = 40000;
+const MEASURE_MS = 10000;
 
 const fmt = (ms) => `${ms.toFixed(3)} ms`;
 const BUDGET_MS = 1000 / 60;
@@ -40,7 +48,100 @@ async function withRasterTrace(p, run) {
   const p95 = ms[Math.min(ms.length - 1, Math.floor(ms.length * 0.95))];
   return { result, raster: `canvas raster at commit: mean ${fmt(mean)}, p95 ${fmt(p95)} over ${ms.length} commits` };
 }
+const detailOf = (p) => p.evaluate(() => window.gameProbe.detail());
+
+// Frames the browser delivered per second over ms, and the canvas raster.
+async function delivered(p, ms) {
+  const { result, raster } = await withRasterTrace(p, async () => {
+    await p.evaluate(() => window.gameProbe.resetFrameStats());
+    await p.waitForTimeout(ms);
+    return p.evaluate(() => window.gameProbe.frameStats());
+  });
+  const fps = result.delivered ? result.delivered.fps : 0;
+  return { fps, frames: result.frames, p95: result.p95Ms, raster };
+}
+
+// Waits until the automatic detail has held its level for SETTLED_MS (at most
+// SETTLE_LIMIT_MS); answers the seconds that took and the changes on the way.
+async function settle(p) {
+  const began = Date.now();
+  let last = await detailOf(p);
+  let heldSince = began;
+  while (Date.now() - began < SETTLE_LIMIT_MS) {
+    await p.waitForTimeout(500);
+    const now = await detailOf(p);
+    if (now.changes !== last.changes) heldSince = Date.now();
+    last = now;
+    if (Date.now() - heldSince >= SETTLED_MS) break;
+  }
+  return { seconds: (Date.now() - began) / 1000, detail: last };
+}
+
+// The detail levels in the heaviest sectors with a crater field, fixed and
+// automatic, and the automatic level in the attract mode and the bare sectors.
+async function detailBench(heaviest) {
+  for (const scale of [1, 2]) {
+    const { page: p, context: c } = await openGame(browser, server.url, { deviceScaleFactor: scale });
+    await p.waitForTimeout(20000);
+    const attract = await detailOf(p);
+    console.log(`detail, scale ${scale}: attract mode after 20 s automatic: level ${attract.level} ` +
+                `(${attract.changes} changes, last second ${attract.rate.toFixed(1)} fps)`);
+    await p.evaluate((seed) => window.gameProbe.setSeed(seed), HEAVY_SEED);
+    for (const h of heaviest) {
+      await p.evaluate((level) => window.gameProbe.launch(level), h.level);
+      const before = (await detailOf(p)).changes;
+      await p.waitForTimeout(15000);
+      const bare = await detailOf(p);
+      console.log(`detail, scale ${scale}: sector ${h.level} bare, 15 s automatic: level ${bare.level} ` +
+                  `(${bare.changes - before} changes)`);
+    }
+    for (const h of heaviest) {
+      const levels = scale > 1 ? ['full', 'hairline', 'lowres'] : ['full', 'hairline'];
+      for (const name of levels) {
+        await p.evaluate((n) => window.gameProbe.setDetail(n), name);
+        await p.evaluate((level) => window.gameProbe.launch(level), h.level);
+        await p.evaluate((n) => window.gameProbe.strikeMeteors(n), 30);
+        await p.waitForTimeout(1000);
+        const d = await delivered(p, 5000);
+        const dead = (await p.evaluate(() => window.gameProbe.state())).dead ? ' (tank destroyed)' : '';
+        console.log(`detail, scale ${scale}: sector ${h.level} + 30 craters, level ${LEVEL_NAMES[name]} ` +
+                    `${name} fixed: ${d.fps.toFixed(1)} fps delivered over ${d.frames} frames, ` +
+                    `frame p95 ${fmt(d.p95)}; ${d.raster}${dead}`);
+      }
+      // Automatic from the full look, as a page starts.
+      await p.evaluate(() => window.gameProbe.setDetail('full'));
+      await p.evaluate(() => window.gameProbe.setDetail('auto'));
+      await p.evaluate((level) => window.gameProbe.launch(level), h.level);
+      await p.evaluate((n) => window.gameProbe.strikeMeteors(n), 30);
+      const before = (await detailOf(p)).changes;
+      const s = await settle(p);
+      const d = await delivered(p, MEASURE_MS);
+      const after = await detailOf(p);
+      const dead = (await p.evaluate(() => window.gameProbe.state())).dead ? ' (tank destroyed)' : '';
+      console.log(`detail, scale ${scale}: sector ${h.level} + 30 craters, automatic: settled at level ` +
+                  `${s.detail.level} after ${s.seconds.toFixed(0)} s (${s.detail.changes - before} changes), ` +
+                  `then ${d.fps.toFixed(1)} fps delivered over ${MEASURE_MS / 1000} s at level ${after.level}` +
+                  `${after.changes !== s.detail.changes ? ' (changed while measured)' : ''}; ${d.raster}${dead}`);
+    }
+    await c.close();
+  }
+}
+
 try {
+  if (DETAIL_ONLY) {
+    const { page: p, context: c } = await openGame(browser, server.url);
+    const heaviest = await p.evaluate((seed) => window.gameProbe.heaviestSectors(seed, 3), HEAVY_SEED);
+    await c.close();
+    await detailBench(heaviest);
+  } else {
+    await fullBench();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+async function fullBench() {
   // Start-up, measured inside the page from navigation start: the host's
   // scripts running, the core ready and the attract mode's first frame drawn.
   const loads = [];
@@ -61,6 +162,7 @@ try {
   const { page, context } = await openGame(browser, server.url);
   await page.waitForFunction(() => window.gameProbe.state().frames > 0);
   const firstFrameMs = Date.now() - started;
+  await page.evaluate(() => window.gameProbe.setDetail('full'));  // the look as given
 
   // The first run executes on the engine's baseline compiler; the optimised
   // code the game runs on after a few seconds is what the second run measures.
@@ -101,6 +203,8 @@ try {
     const { page: p, context: c } = await openGame(browser, server.url, { deviceScaleFactor: scale });
     heaviest ??= await p.evaluate((seed) => window.gameProbe.heaviestSectors(seed, 3), HEAVY_SEED);
     await p.evaluate((seed) => window.gameProbe.setSeed(seed), HEAVY_SEED);
+    // The look as given, whatever the adaptation would make of it (the detail part follows).
+    await p.evaluate(() => window.gameProbe.setDetail('full'));
     for (const h of heaviest) {
       // Bare, with a long sector's crater field, and with every enemy at once on top.
       for (const [craters, crowd] of [[0, false], [30, false], [30, true]]) {
@@ -127,6 +231,7 @@ try {
   for (const scale of [1, 2]) {
     const { page: p, context: c } = await openGame(browser, server.url, { deviceScaleFactor: scale });
     await p.evaluate((seed) => window.gameProbe.setSeed(seed), HEAVY_SEED);
+    await p.evaluate(() => window.gameProbe.setDetail('full'));
     const levels = await p.evaluate(({ seed, names }) => {
       const found = {};
       for (let i = 0; i < 1000 && Object.keys(found).length < names.length; i++) {
@@ -146,7 +251,6 @@ try {
     }
     await c.close();
   }
-} finally {
-  await browser.close();
-  await server.close();
+
+  await detailBench(heaviest);
 }

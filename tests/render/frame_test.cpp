@@ -14,6 +14,7 @@
 #include "fake_host.h"
 #include "game/game.h"
 #include "game/props.h"
+#include "render/detail.h"
 #include "world/models.h"
 #include "world/worlds.h"
 
@@ -117,6 +118,8 @@ TEST_F(FrameTest, BannerNamesTheSituation) {
     double intermission;
     int level;
     std::string title, line;
+    DetailSetting detail = DetailSetting::Auto;
+    std::string detailLine = "";  // a pause also names the detail in force
   };
   Game probe;
   const std::string next = "Next planet: " + levelWorld(probe, 6).name;
@@ -124,7 +127,10 @@ TEST_F(FrameTest, BannerNamesTheSituation) {
       {"victory", true, true, false, 0, TOTAL_LEVELS - 1, "CAMPAIGN COMPLETE",
        "MENU / R — return to menu"},
       {"dead", false, true, false, 0, 5, "MISSION END", "MENU / R — return to menu"},
-      {"paused in an intermission", false, false, true, 3, 5, "PAUSED", "P / II — resume"},
+      {"paused in an intermission", false, false, true, 3, 5, "PAUSED", "P / II — resume",
+       DetailSetting::Auto, "DETAIL: FULL • AUTO"},
+      {"paused with hairlines fixed", false, false, true, 0, 5, "PAUSED", "P / II — resume",
+       DetailSetting::Hairline, "DETAIL: HAIRLINE • FIXED"},
       {"last sector cleared", false, false, false, 3, TOTAL_LEVELS - 1, "PLANET CLEARED",
        "End of campaign..."},
       {"sector cleared", false, false, false, 3, 5, "PLANET CLEARED", next},
@@ -134,11 +140,16 @@ TEST_F(FrameTest, BannerNamesTheSituation) {
     Game g;
     g.run.victory = c.victory, g.run.dead = c.dead, g.run.paused = c.paused;
     g.sector.intermission = c.intermission, g.run.level = c.level;
+    setDetailSetting(g.page.detail, c.detail);
     renderCombat(g);
     const auto texts = drawlist::texts(g.frame.combat);
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[texts.size() - 2], c.title);
-    EXPECT_EQ(texts.back(), c.line);
+    const std::size_t lines = c.detailLine.empty() ? 2 : 3;
+    ASSERT_GE(texts.size(), lines);
+    EXPECT_EQ(texts[texts.size() - lines], c.title);
+    EXPECT_EQ(texts[texts.size() - lines + 1], c.line);
+    if (!c.detailLine.empty()) {
+      EXPECT_EQ(texts.back(), c.detailLine);
+    }
   }
   Game running;
   renderCombat(running);

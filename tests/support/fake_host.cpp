@@ -93,6 +93,10 @@ void setCanvasBacking(const char* canvasId, int width, int height) {
   c.backingHeight = height;
 }
 
+void setStrokeCap(const char* canvasId, double devicePixels) {
+  state().canvases[canvasId].strokeCap = devicePixels;
+}
+
 void setText(const char* id, const char* text) {
   written("setText", id).text = text;
 }

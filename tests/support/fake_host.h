@@ -14,6 +14,7 @@ namespace fakehost {
 struct Canvas {
   double cssWidth = 800, cssHeight = 420;
   int backingWidth = 0, backingHeight = 0;
+  double strokeCap = 0;      // the widest stroke in device pixels setStrokeCap asked for (0: none)
   std::vector<float> words;  // the last list drawn
   std::string strings;
   int frames = 0;
