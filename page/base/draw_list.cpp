@@ -231,10 +231,6 @@ void DrawList::font(std::string_view css) {
   op(DrawOp::Font);
   words_.push_back(id);
 }
-void DrawList::textAlign(TextAlign align) {
-  op(DrawOp::TextAlign);
-  arg(static_cast<int>(align));
-}
 void DrawList::beginPath() {
   op(DrawOp::BeginPath);
 }
@@ -297,8 +293,11 @@ void DrawList::clearRect(double x, double y, double w, double h) {
   op(DrawOp::ClearRect);
   for (double v : {x, y, w, h}) arg(v);
 }
-void DrawList::fillText(std::string_view text, double x, double y, double maxWidth) {
+void DrawList::fillText(std::string_view text, double x, double y, double maxWidth,
+                        TextAlign align) {
   const float id = intern(text);
+  op(DrawOp::TextAlign);
+  arg(static_cast<int>(align));
   op(DrawOp::FillText);
   words_.push_back(id);
   arg(x);

@@ -108,7 +108,6 @@ class DrawList {
   void lineCap(int cap);
   void lineJoin(int join);
   void font(std::string_view css);
-  void textAlign(TextAlign align);
   void beginPath();
   void moveTo(double x, double y);
   void lineTo(double x, double y);
@@ -125,8 +124,10 @@ class DrawList {
   void fillRect(double x, double y, double w, double h);
   void strokeRect(double x, double y, double w, double h);
   void clearRect(double x, double y, double w, double h);
-  // maxWidth NaN: no limit.
-  void fillText(std::string_view text, double x, double y, double maxWidth);
+  // maxWidth NaN: no limit. Each text names its own alignment: the context's
+  // alignment is part of what a save and restore bring back, so one set
+  // before a restore is gone after it.
+  void fillText(std::string_view text, double x, double y, double maxWidth, TextAlign align);
   int linearGradient(double x0, double y0, double x1, double y1);
   int radialGradient(double x0, double y0, double r0, double x1, double y1, double r1);
   void gradientStop(int id, double offset, std::string_view css);

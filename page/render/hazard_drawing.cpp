@@ -41,13 +41,14 @@ void meshLines(Game& g, const Mesh& m, const Placement& at, double s, Color colo
   for (const Edge& e : *m.e) cameraSegment(g, cam[e[0]], cam[e[1]], color, width);
 }
 
-// A label centred above a world point when that point is on screen.
+// A label centred above a world point when that point is on screen, at
+// least `top` px below the top edge and `bottom` px above the bottom one.
 void label(Game& g, const Vec3& at, const std::string& s, double above, double size, Color color,
-           double top = 20) {
+           double top = 20, double bottom = 0) {
   const Vec3 c = camera(g, at);
   if (!(c.z > NEAR_PLANE)) return;
   const ScreenPoint p = project(g, c);
-  if (p.x <= 0 || p.x >= g.page.W || p.y <= top || p.y >= g.page.H) return;
+  if (p.x <= 0 || p.x >= g.page.W || p.y <= top || p.y >= g.page.H - bottom) return;
   text(g.frame.combat, s, p.x, p.y - above, size, TextAlign::Center, color);
 }
 
@@ -137,7 +138,7 @@ void drawMeteor(Game& g) {
                   m->z - m->vz * t + 2 * w(2)};
     line3(g, view, from, to, rgba(185, 255, 124, .8 - .11 * i), 1.5);
   }
-  label(g, {m->x, m->y, m->z}, "METEOR", 18, 10, hex(0xdcff9a), 16);
+  label(g, {m->x, m->y, m->z}, "METEOR", 18, 10, hex(0xdcff9a), 16, 20);
 }
 
 void drawUfo(Game& g) {
@@ -204,17 +205,22 @@ struct Ring {
   double y, rx, rz;
 };
 
-std::array<Vec3, 8> octagon(const RobotFrame& f, const Ring& r, double lift, double shift = 0) {
+// Where a cage's rings are centred in the robot's frame, off its centre line.
+struct Offset {
+  double x = 0, z = 0;
+};
+
+std::array<Vec3, 8> octagon(const RobotFrame& f, const Ring& r, double lift, Offset shift) {
   std::array<Vec3, 8> out;
   for (int i = 0; i < 8; ++i) {
     const double a = i * PI / 4 + PI / 8;
-    out[i] = f(math::cos(a) * r.rx, r.y + lift, math::sin(a) * r.rz + shift);
+    out[i] = f(math::cos(a) * r.rx + shift.x, r.y + lift, math::sin(a) * r.rz + shift.z);
   }
   return out;
 }
 
 void cage(Game& g, const RobotFrame& f, std::initializer_list<Ring> rings, double lift, Color color,
-          double shift = 0) {
+          Offset shift = {}) {
   const View& view = frameView(g);
   std::array<Vec3, 8> last{};
   bool first = true;
@@ -265,7 +271,7 @@ void drawRaider(Game& g) {
   const Color body = hex(0xa7ff9a), head = hex(0xdcffbf);
   cage(g, f, {{1.05, .28, .19}, {1.38, .38, .24}, {1.84, .51, .30}, {1.99, .36, .25}}, bob, body);
   cage(g, f, {{2.07, .19, .19}, {2.2, .32, .28}, {2.54, .31, .27}, {2.65, .19, .18}}, bob, head);
-  cage(g, f, {{1.32, .31, .23}, {1.88, .34, .23}}, bob, hex(0x52976a), -.33);
+  cage(g, f, {{1.32, .31, .23}, {1.88, .34, .23}}, bob, hex(0x52976a), {0, -.33});
   const View& view = frameView(g);
   const Vec3 visor[4] = {f(-.2, 2.38 + bob, .28), f(.2, 2.38 + bob, .28), f(.2, 2.25 + bob, .28),
                          f(-.2, 2.25 + bob, .28)};
@@ -277,7 +283,8 @@ void drawRaider(Game& g) {
     const Vec3 foot{side * .23, .13 + .2 * std::max(0.0, step), .43 * step};
     tube(g, f, hip, knee, .17, .13, body);
     tube(g, f, knee, foot, .13, .115, body);
-    cage(g, f, {{foot.y - .08, .14, .23}, {foot.y + .08, .14, .23}}, 0, head, foot.z + .08);
+    cage(g, f, {{foot.y - .08, .14, .23}, {foot.y + .08, .14, .23}}, 0, head,
+         {foot.x, foot.z + .08});
     const Vec3 shoulder{side * .49, 1.84 + bob, 0}, elbow{side * .57, 1.51 + bob, .23},
         hand{side * .33, 1.8 + bob, .58};
     tube(g, f, shoulder, elbow, .15, .115, body);

@@ -372,9 +372,15 @@ std::vector<Wall> wallsFarToNear(const Camera& cam, Vec3 o, double release,
   return walls;
 }
 
-void drawTank(const Pen& pen, Vec3 o) {
+// The tank in the container: on the premium sector it already carries the
+// laser module the countdown announces as installing.
+const Model& tankParts(const Game& g) {
+  return playerParts(g.run.premium || g.sector.p.laserReady);
+}
+
+void drawTank(const Pen& pen, const Model& parts, Vec3 o) {
   stroked(pen.d, hex(0xa8ffba), 1.55, [&] {
-    for (const MeshPtr& part : playerParts(false))
+    for (const MeshPtr& part : parts)
       if (part) pen.mesh(*part, o, 0, 1);
   });
 }
@@ -393,7 +399,7 @@ void drawDust(const Pen& pen, Vec3 o, double age) {
   });
 }
 
-void drawExternal(const Pen& pen, const Take& s) {
+void drawExternal(const Pen& pen, const Take& s, const Model& tank) {
   const Vec3 o = s.origin();
   const double release = s.pose.release;
   stroked(pen.d, hex(0x93e7a5), 1.45, [&] { box(pen, o - Vec3{0, .28, 0}, 4.5, .28, 5.9, 0); });
@@ -403,11 +409,12 @@ void drawExternal(const Pen& pen, const Take& s) {
   const double tankDepth = pen.cam.view(o + Vec3{0, 1.3, 0}).z;
   std::size_t i = 0;
   for (; i < walls.size() && depth[i] >= tankDepth; ++i) drawWall(pen, walls[i]);
-  drawTank(pen, o);
+  drawTank(pen, tank, o);
   for (; i < walls.size(); ++i) drawWall(pen, walls[i]);
   if (release < RELEASE_DONE)
     stroked(pen.d, hex(0x83ba94), 1, [&] {
-      box(pen, o + Vec3{2.8, WALL_HEIGHT + 1.7, -2.8} * release, 4.5, .12, 5.8, 1.2 * release);
+      const RoofPose roof = roofPose(release);
+      box(pen, o + Vec3{roof.x, roof.y, roof.z}, 4.5, .12, 5.8, roof.turn);
     });
   drawDust(pen, o, s.age);
 }
@@ -472,9 +479,8 @@ void drawCockpit(DrawList& d, const Take& s, double W, double H) {
   d.restore();
 }
 
-void drawOnboard(const Pen& pen, const Take& s, double W, double H) {
+void drawOnboard(const Pen& pen, const Take& s, const Model& parts, double W, double H) {
   const Vec3 o = s.origin();
-  const Model& parts = playerParts(false);
   if (parts.size() > 4 && parts[4])
     stroked(pen.d, hex(0x589969), 1.25, [&] { pen.mesh(*parts[4], o, 0, 1); });
   if (s.pose.release < RELEASE_DONE) {
@@ -532,9 +538,8 @@ void drawCountdown(Game& g, DrawList& d, double age, double W, double H) {
   const double size =
       phase < 3 ? std::min({90.0, .2 * W, .19 * H}) : std::min({44.0, .052 * W, .11 * H});
   d.font("bold " + numberText(size) + "px monospace");
-  d.textAlign(TextAlign::Center);
   d.fillStyle(hex(0xc9ffd3));
-  d.fillText(title, W / 2, .48 * H, NAN);
+  d.fillText(title, W / 2, .48 * H, NAN, TextAlign::Center);
   const std::string line = g.run.premium ? "POWER-UP • LASER MODULE INSTALLING"
                                          : "SECTOR " + std::to_string(g.run.level + 1) + " / 1000";
   text(d, line, W / 2, .54 * H, std::min(13.0, .03 * W), TextAlign::Center, hex(0xc9ffd3));
@@ -582,6 +587,10 @@ DropPose dropPose(double age, double gravity) {
   return p;
 }
 
+RoofPose roofPose(double release) {
+  return {2.8 * release, WALL_HEIGHT + 1.7 * release, -2.8 * release, 1.2 * release};
+}
+
 std::string cameraLabel(double age) {
   if (externalCamera(age))
     return age < LAND_TOUCH ? "EXTERNAL CAMERA / CARGO DROP"
@@ -604,9 +613,9 @@ void drawLanding(Game& g, DrawList& d, double age, double W, double H, double sc
   drawBackdrop(g, s, d, W, H);
   const Pen pen{d, s.cam};
   if (s.external) {
-    drawExternal(pen, s);
+    drawExternal(pen, s, tankParts(g));
   } else {
-    drawOnboard(pen, s, W, H);
+    drawOnboard(pen, s, tankParts(g), W, H);
   }
   drawCaptions(g, d, s, W, H);
   drawCountdown(g, d, age, W, H);

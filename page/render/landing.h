@@ -36,6 +36,14 @@ struct DropPose {
 // On low gravity the container stays high for longer and drops late.
 DropPose dropPose(double age, double gravity);
 
+// The roof over the container's centre: resting on the walls' tops until the
+// bolts release, then flying off sideways and up, turning as it goes.
+struct RoofPose {
+  double x = 0, y = 0, z = 0;  // m from the container floor's centre
+  double turn = 0;             // rad about the vertical axis
+};
+RoofPose roofPose(double release);
+
 // The caption lines: the camera's label and the drop's status.
 std::string cameraLabel(double age);
 std::string dropStatus(double age, double release);

@@ -322,6 +322,14 @@ void drawLaserPowerUp(Game& g) {
   d.restore();
 }
 
+double portalBarRow(const Game& g) {
+  const double low = .78 * g.page.H;
+  const SlotRect& dock = g.page.actionsSlot;
+  // A hidden console has no box: the bar then keeps its place low in the view.
+  if (dock.w <= 0 || dock.h <= 0) return low;
+  return std::min(low, dock.y - 24);
+}
+
 void drawSpecialHud(Game& g) {
   const Sector& k = g.sector;
   const double W = g.page.W, H = g.page.H;
@@ -341,11 +349,14 @@ void drawSpecialHud(Game& g) {
                   left + "s",
               y, size + 1, color);
     next = y + 15;
-    // The count-down bar low in the view, over the cockpit.
+    // The count-down bar low in the view, clear of the cockpit's panels.
     DrawList& dl = g.frame.combat;
-    const double bw = std::min(186.0, .46 * W), bx = W / 2 - bw / 2, by = .78 * H;
+    const double bw = std::min(186.0, .46 * W), bx = W / 2 - bw / 2, by = portalBarRow(g);
     dl.fillStyle(hexAlpha(0x031811, 0xed));
     dl.fillRect(bx, by, bw, 5);
+    dl.strokeStyle(color);
+    dl.lineWidth(1);
+    dl.strokeRect(bx, by, bw, 5);
     dl.fillStyle(color);
     dl.fillRect(bx + 1, by + 1, (bw - 2) * clamp(o->ttl / o->maxTTL, 0, 1), 3);
     text(dl, std::string(arrow) + (o->rare ? " CENTAURI  " : " PORTAL  ") + d + "m / " + left + "s",

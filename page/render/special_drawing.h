@@ -13,6 +13,9 @@ void drawShips(Game& g);
 void drawLaserBeam(Game& g);
 // The laser module's panel at the top right while it is installed.
 void drawLaserPowerUp(Game& g);
+// The top of the portal's count-down bar: low in the view, but at least 24 px
+// above the console's action panel.
+double portalBarRow(const Game& g);
 // The portal's and the package's (or carrier's) lines, the notice, the glow.
 void drawSpecialHud(Game& g);
 

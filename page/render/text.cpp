@@ -18,17 +18,15 @@ std::string monospaceFont(double size) {
 void text(DrawList& d, std::string_view s, double x, double y, double size, TextAlign align,
           Color color) {
   d.font(monospaceFont(size));
-  d.textAlign(align);
   d.fillStyle(color);
-  d.fillText(s, x, y, std::numeric_limits<double>::quiet_NaN());
+  d.fillText(s, x, y, std::numeric_limits<double>::quiet_NaN(), align);
 }
 
 void fittedText(DrawList& d, std::string_view s, double x, double y, double size, Color color,
                 double maxWidth, TextAlign align) {
   d.font(monospaceFont(size));
-  d.textAlign(align);
   d.fillStyle(color);
-  d.fillText(s, x, y, std::fmax(1, maxWidth));
+  d.fillText(s, x, y, std::fmax(1, maxWidth), align);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "base/math.h"
 #include "base/numeric.h"
 #include "game/game.h"
+#include "render/text.h"
 
 namespace game {
 
@@ -91,16 +92,14 @@ void drawTitle(DrawList& d, const WarpCaption& c, double age, double W, double H
   d.shadowColor(hex(0x69dccc));
   d.shadowBlur(8);
   d.font("bold " + numberText(size) + "px monospace");
-  d.textAlign(TextAlign::Center);
   d.fillStyle(hex(0xbdfff0));
-  d.fillText(c.title, W / 2, base, NAN);
+  d.fillText(c.title, W / 2, base, NAN, TextAlign::Center);
   d.restore();
-  const double small = std::max(10.0, std::min(15.0, .38 * size));
-  d.font(numberText(small) + "px monospace");
-  d.fillStyle(hex(0x84d7d1));
-  d.fillText("SECTOR " + std::to_string(c.level) + " / 1000   •   " +
-                 (c.arrived ? "ARRIVAL" : "HYPERSPACE TRANSIT"),
-             W / 2, base + .7 * size, NAN);
+  text(d,
+       "SECTOR " + std::to_string(c.level) + " / 1000   •   " +
+           (c.arrived ? "ARRIVAL" : "HYPERSPACE TRANSIT"),
+       W / 2, base + .7 * size, std::max(10.0, std::min(15.0, .38 * size)), TextAlign::Center,
+       hex(0x84d7d1));
   const double barW = .58 * W, barY = base + 1.25 * size;
   d.fillStyle(hex(0x153b40));
   d.fillRect((W - barW) / 2, barY, barW, 3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/math.h"
 #include "base/numeric.h"
@@ -89,6 +90,16 @@ int bandCount(WorldId id) {
 // within a tenth of a pixel, at a fraction of the path work of denser ones.
 constexpr double BAND_STEP = 24;
 
+// The columns a band is traced through: from 8 px left of the view to 8 px
+// right of it, the last one exactly there whatever the width, so no strip is
+// left bare at the right edge.
+std::vector<double> bandColumns(double w) {
+  std::vector<double> xs;
+  for (double x = -8; x < w + 8; x += BAND_STEP) xs.push_back(x);
+  xs.push_back(w + 8);
+  return xs;
+}
+
 void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, double hy,
                 double yaw, double t) {
   const WorldId id = world.id;
@@ -106,14 +117,10 @@ void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, d
     const double u = 6 * x / w + 2.7 * yaw + .18 * s * t;
     return base + A * math::sin(u + .9 * j) + .55 * A * math::sin(2.4 * u - .7 * j);
   };
-  const auto curve = [&](int j, bool moveFirst) {
-    for (double x = -8; x <= w + 8; x += BAND_STEP) {
-      if (x == -8 && moveFirst) {
-        d.moveTo(x, row(j, x));
-      } else {
-        d.lineTo(x, row(j, x));
-      }
-    }
+  const std::vector<double> xs = bandColumns(w);
+  const auto curve = [&](int j) {
+    d.moveTo(xs.front(), row(j, xs.front()));
+    for (std::size_t i = 1; i < xs.size(); ++i) d.lineTo(xs[i], row(j, xs[i]));
   };
   // Every ribbon in one fill and the bands in one stroke per width: the same
   // pixels in a few canvas calls.
@@ -121,9 +128,8 @@ void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, d
     d.fillStyle(fxInk(fx, id == WorldId::Jupiter ? .065 : .035));
     d.beginPath();
     for (int j = 0; j < count; ++j) {
-      curve(j, true);
-      for (double x = std::floor((w + 16) / BAND_STEP) * BAND_STEP - 8; x >= -8; x -= BAND_STEP)
-        d.lineTo(x, row(j, x) + .035 * hy);
+      curve(j);
+      for (auto x = xs.rbegin(); x != xs.rend(); ++x) d.lineTo(*x, row(j, *x) + .035 * hy);
       d.closePath();
     }
     d.fill();
@@ -133,7 +139,7 @@ void cloudBands(DrawList& d, const World& world, const PlanetFx& fx, double w, d
     d.lineWidth(wide ? 2 : 1);
     d.beginPath();
     for (int j = 0; j < count; ++j)
-      if ((j % 3 == 0) == wide) curve(j, true);
+      if ((j % 3 == 0) == wide) curve(j);
     d.stroke();
   }
   d.lineWidth(1);

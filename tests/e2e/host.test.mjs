@@ -71,6 +71,23 @@ function recordingContext() {
   };
 }
 
+// A context that keeps its drawing state and brings it back on restore, as a
+// canvas does, and notes the state each text is filled in.
+function statefulContext() {
+  let state = { fillStyle: '#000000', font: '10px sans-serif', textAlign: 'start' };
+  const stack = [];
+  const texts = [];
+  const ctx = {
+    save() { stack.push({ ...state }); },
+    restore() { if (stack.length > 0) state = stack.pop(); },
+    fillText(text) { texts.push([text, state.textAlign, state.font, state.fillStyle]); },
+  };
+  for (const key of Object.keys(state)) {
+    Object.defineProperty(ctx, key, { get: () => state[key], set: (v) => { state[key] = v; } });
+  }
+  return { ctx, texts };
+}
+
 describe('draw list replay', () => {
   test('host opcodes match the core enum and argument counts, and a reordered enum is caught', () => {
     const header = read('page/base/draw_list.h');
@@ -166,6 +183,29 @@ describe('draw list replay', () => {
     };
     assert.deepEqual(strokeWidths(1), [0.5, 0.5, 0.25, 0.25, 0.5, 1]);
     assert.deepEqual(strokeWidths(0), [1, 1.5, 0.25, 1, 3, 3], 'no cap: as recorded');
+  });
+
+  test('each text is filled in the alignment, font and colour set for it, across saves and restores and frames', () => {
+    // As the warp's title band records it: a glowing title inside a save, the
+    // line under it after the restore, then a caption in the outer font again.
+    const [words, bytes] = drawList([
+      ['Font', 0], ['FillStyle', 2], ['TextAlign', 2], ['FillText', 5, 0, 0, NaN],
+      ['Save'], ['Font', 1], ['FillStyle', 3], ['TextAlign', 1], ['FillText', 6, 0, 0, NaN], ['Restore'],
+      ['Font', 1], ['FillStyle', 4], ['TextAlign', 1], ['FillText', 7, 0, 0, NaN],
+      ['Save'], ['Font', 0], ['TextAlign', 0], ['Restore'],
+      ['Font', 0], ['FillStyle', 2], ['TextAlign', 2], ['FillText', 5, 0, 0, NaN],
+    ], ['11px monospace', 'bold 40px monospace', '#a1f9b4', '#bdfff0', '#84d7d1',
+      'ALT 0.0 m', 'WARP TO NEPTUNE', 'SECTOR 12 / 1000   •   ARRIVAL']);
+    const expected = [
+      ['ALT 0.0 m', 'right', '11px monospace', '#a1f9b4'],
+      ['WARP TO NEPTUNE', 'center', 'bold 40px monospace', '#bdfff0'],
+      ['SECTOR 12 / 1000   •   ARRIVAL', 'center', 'bold 40px monospace', '#84d7d1'],
+      ['ALT 0.0 m', 'right', '11px monospace', '#a1f9b4'],
+    ];
+    const { ctx, texts } = statefulContext();
+    canvas.replay(ctx, words, bytes);
+    canvas.replay(ctx, words, bytes);  // the next frame starts from what this one left
+    assert.deepEqual(JSON.parse(JSON.stringify(texts)), [...expected, ...expected]);
   });
 
   test('a canvas keeps its decoded strings while their bytes stay the same, even when the buffer is reused', () => {
