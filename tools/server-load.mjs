@@ -1,36 +1,47 @@
 #!/usr/bin/env node
 // What a hostile client and a crowd do to a server, measured on loopback (not
-// part of ./test.sh; it takes a few minutes):
+// part of ./test.sh; it takes a few minutes). Three ways to aim it:
 //   node tools/server-load.mjs [--store sqlite|postgres] [--only a,b,...] [--per-address N]
 //       starts build/vorlixa-rank itself (fresh database, rate limits raised so
 //       a crowd from a few addresses may load it; --per-address sets its cap on
 //       connections from one address) and aims at its API;
+//   node tools/server-load.mjs --page-server [--port N] [--only ...]
+//       starts build/vorlixa-serve itself on port N (default 17705; requests
+//       still name 127.0.0.1:17646 in their Host, as the server demands): the
+//       normal request, and the crowd's, is GET / of the whole page;
 //   node tools/server-load.mjs --url http://127.0.0.1:17646/ --host 127.0.0.1:17646 --pid PID [--only ...]
-//       aims at a server already running (the launcher's page server, say):
-//       the "normal" request, and the crowd's, is GET of that URL with that
-//       Host header; the slow bodies are POSTed to it; --pid lets it read the
-//       server's memory (the flood needs it).
-// Scenarios (all by default; sigterm and postgres only on a server it started):
+//       aims at a server already running: the normal request, and the crowd's,
+//       is GET of that URL with that Host header; the slow bodies are POSTed to
+//       it; --pid lets it read the server's memory (the flood needs it).
+// Scenarios (all by default; sigterm only on a server it started, postgres only with that store):
 //   slow-body    200 connections each declaring a 4000-byte body, sending a byte every 2 s
 //   slow-header  200 connections each sending a header line every 2 s
 //   flood        20 connections sending endless header lines for 5 s, twice (one the
-//                server cuts off comes straight back)
-//   crowd        1000 clients at once for 10 s (leaderboard reads; one client in five writes
-//                scores instead, --write-fifths N for N in five; --clients N, spread over
-//                --threads N, default 4)
-//   sigterm      SIGTERM with 100 slow clients connected
+//                server cuts off comes straight back); the server's memory throughout
+//   slow-mix     200 slow-header + 200 slow-body connections (a byte a second) for 12 s
+//                while the normal request runs every 250 ms from 127.0.0.2 and from
+//                127.0.0.1, the crowd's own address; failures counted per address
+//   slow-mix-reopened   the same, each slow connection reopened at once when closed
+//   crowd        1000 clients at once for 10 s (leaderboard reads, or page reads; on the
+//                ranking server one client in five writes scores instead, --write-fifths N
+//                for N in five; --clients N, spread over --threads N, default 4)
+//   sigterm      SIGTERM with 100 slow clients connected (from four addresses, so that a
+//                per-address cap holds them all)
 //   postgres     the database stopped for 5 s and started again under a write load
 // Attacks come from 127.0.0.1; the normal request from 127.0.0.2, so that a
 // per-address cap does not refuse it; the crowd spreads over 127.1.x.y.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { Worker, isMainThread, parentPort, workerData } from 'node:worker_threads';
 
 import { startPostgres, startRankServer } from '../tests/server/rank-server.mjs';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -60,7 +71,8 @@ function cpuSeconds(pid) {
   }
 }
 
-function rssMb(pid) {
+// The resident memory of a process, in MiB.
+function rssMib(pid) {
   try {
     const m = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
     return m ? Number(m[1]) / 1024 : NaN;
@@ -69,7 +81,8 @@ function rssMb(pid) {
   }
 }
 
-// One request on a connection of its own; resolves to { status, ms } (status 0: failed).
+// One request on a connection of its own; resolves to { status, ms } (status 0:
+// failed, or the answer ended before its last byte).
 function request(target, { method = 'GET', path: p = target.normalPath, body, localAddress = '127.0.0.2', agent = false, timeout = 30000 } = {}) {
   return new Promise((resolve) => {
     const began = now();
@@ -80,8 +93,7 @@ function request(target, { method = 'GET', path: p = target.normalPath, body, lo
     }
     const req = http.request({ host: target.address, port: target.port, path: p, method, headers, localAddress, agent, timeout }, (res) => {
       res.resume();
-      res.on('end', () => resolve({ status: res.statusCode, ms: now() - began }));
-      res.on('error', () => resolve({ status: 0, ms: now() - began }));
+      res.on('close', () => resolve({ status: res.complete ? res.statusCode : 0, ms: now() - began }));
     });
     req.on('timeout', () => req.destroy(new Error('no answer within the time-out')));
     // A request on a kept-alive connection the server has just closed fails
@@ -91,19 +103,31 @@ function request(target, { method = 'GET', path: p = target.normalPath, body, lo
   });
 }
 
-// Opens `count` connections from 127.0.0.1 that send `head` at once and then
-// one byte of `drip` every `everyMs`; tracks when each is closed.
-async function slowClients(target, count, head, drip, everyMs, from = () => '127.0.0.1') {
+// Opens `count` connections (from 127.0.0.1 unless `from(k)` says otherwise)
+// that send `head` at once and then one byte of `drip` every `everyMs`; tracks
+// when each is closed. With `reopen`, one the server closes is opened again at
+// once. `lifetimes` holds how long each closed one lived.
+function slowClients(target, count, head, drip, everyMs, { from = () => '127.0.0.1', reopen = false } = {}) {
   const clients = [];
-  for (let k = 0; k < count; k++) {
+  const lifetimes = [];
+  let opened = 0;
+  let stopped = false;
+  const open = (k) => {
     const c = { opened: now(), closedAt: null, answered: false, sent: 0 };
+    opened += 1;
     c.socket = net.connect({ host: target.address, port: target.port, localAddress: from(k) });
     c.socket.on('error', () => {});
     c.socket.on('data', () => { c.answered = true; });
-    c.closed = new Promise((r) => c.socket.on('close', () => { c.closedAt = now(); r(); }));
+    c.closed = new Promise((r) => c.socket.on('close', () => {
+      c.closedAt = now();
+      if (!stopped) lifetimes.push(c.closedAt - c.opened);
+      if (reopen && !stopped) clients[k] = open(k);
+      r();
+    }));
     c.socket.on('connect', () => c.socket.write(head));
-    clients.push(c);
-  }
+    return c;
+  };
+  for (let k = 0; k < count; k++) clients.push(open(k));
   const timer = setInterval(() => {
     for (const c of clients) {
       if (c.closedAt === null && c.socket.writable) c.socket.write(drip[c.sent++ % drip.length]);
@@ -111,7 +135,10 @@ async function slowClients(target, count, head, drip, everyMs, from = () => '127
   }, everyMs);
   return {
     clients,
+    lifetimes,
+    opened: () => opened,
     stop() {
+      stopped = true;
       clearInterval(timer);
       for (const c of clients) c.socket.destroy();
     },
@@ -129,7 +156,7 @@ async function normalDuring(target, times) {
 }
 
 async function slowScenario(target, name, head, drip) {
-  const s = await slowClients(target, 200, head, drip, 2000);
+  const s = slowClients(target, 200, head, drip, 2000);
   await sleep(1000);
   const waits = await normalDuring(target, 10);
   // Wait for the server to cut them (up to 60 s).
@@ -140,15 +167,62 @@ async function slowScenario(target, name, head, drip) {
   const open = s.clients.filter((c) => c.closedAt === null).length;
   s.stop();
   console.log(`${name}: normal request ${waits.map((w) => (Number.isFinite(w) ? Math.round(w) : 'none')).join('/')} ms (max ${ms(Math.max(...waits))}); `
-    + `of 200: ${refusedAtOnce} refused at once, ${held.length} cut after ${ms(quantile(held, 0))}–${ms(quantile(held, 1))}, ${open} still open after 60 s`);
+    + `of 200: ${refusedAtOnce} closed within 0.5 s, ${held.length} cut after ${ms(quantile(held, 0))}–${ms(quantile(held, 1))}, ${open} still open after 60 s`);
+}
+
+const slowBodyHead = (target) => `POST ${target.writePath} HTTP/1.1\r\nHost: ${target.host}\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n`;
+
+// The slow half of the mixed scenario, on a thread of its own so that its
+// sockets (tens of thousands when reopened) don't delay the timed requests:
+// runs until the main thread says stop, then reports what became of them.
+async function slowMixPart({ target, reopen }) {
+  const crowds = [
+    slowClients(target, 200, `GET ${target.normalPath} HTTP/1.1\r\nHost: ${target.host}\r\nX-Slow: `, 'a', 1000, { reopen }),
+    slowClients(target, 200, slowBodyHead(target), 'x', 1000, { reopen }),
+  ];
+  await new Promise((r) => parentPort.once('message', r));
+  const lifetimes = crowds.flatMap((c) => c.lifetimes).sort((a, b) => a - b);
+  const opened = crowds.reduce((n, c) => n + c.opened(), 0);
+  for (const c of crowds) c.stop();
+  return { lifetimes, opened };
+}
+
+async function slowMix(target, reopen) {
+  const worker = new Worker(new URL(import.meta.url), { workerData: { role: 'slow-mix', target, reopen } });
+  const report = new Promise((resolve, reject) => {
+    worker.once('message', resolve);
+    worker.once('error', reject);
+  });
+  await sleep(1500);
+  const addresses = ['127.0.0.2', '127.0.0.1'];
+  const waits = Object.fromEntries(addresses.map((a) => [a, []]));
+  const failed = Object.fromEntries(addresses.map((a) => [a, 0]));
+  const until = now() + 12000;
+  while (now() < until) {
+    for (const address of addresses) {
+      const r = await request(target, { localAddress: address });
+      if (r.status !== 200) failed[address] += 1;
+      waits[address].push(r.ms);
+    }
+    await sleep(250);
+  }
+  worker.postMessage('stop');
+  const { lifetimes, opened } = await report;
+  await worker.terminate();
+  console.log(`slow-mix${reopen ? '-reopened' : ''}: 200 slow-header + 200 slow-body from 127.0.0.1, ${reopen ? 'each reopened at once when closed' : 'not reopened'}, 12 s: `
+    + `${opened} slow connections opened, ${lifetimes.length ? `the closed ones lived p50 ${ms(quantile(lifetimes, 0.5))}, max ${ms(quantile(lifetimes, 1))}` : 'none closed'}`);
+  for (const address of addresses) {
+    const sorted = waits[address].sort((a, b) => a - b);
+    console.log(`  normal request from ${address}: ${sorted.length} requests, p50 ${ms(quantile(sorted, 0.5))}, max ${ms(quantile(sorted, 1))}, ${failed[address]} failed`);
+  }
 }
 
 async function flood(target, pid) {
-  const before = rssMb(pid);
+  const before = rssMib(pid);
   const peaks = [];
   const connections = [];
   for (let round = 0; round < 2; round++) {
-    let peak = rssMb(pid);
+    let peak = rssMib(pid);
     const sockets = new Set();
     let running = true;
     let opened = 0;
@@ -168,7 +242,7 @@ async function flood(target, pid) {
     for (let k = 0; k < 20; k++) flooder();
     const until = now() + 5000;
     while (now() < until) {
-      peak = Math.max(peak, rssMb(pid));
+      peak = Math.max(peak, rssMib(pid));
       await sleep(100);
     }
     running = false;
@@ -177,9 +251,11 @@ async function flood(target, pid) {
     connections.push(opened);
     await sleep(2000);
   }
-  const after = rssMb(pid);
-  console.log(`flood: RSS ${before.toFixed(1)} MB before, peaks ${peaks.map((p) => p.toFixed(1)).join(' / ')} MB during two 5-s rounds `
-    + `(${connections.join(' / ')} flooding connections, 20 at a time), ${after.toFixed(1)} MB 2 s after`);
+  const after = rssMib(pid);
+  const normal = await request(target);
+  console.log(`flood: RSS ${before.toFixed(1)} MiB before, peaks ${peaks.map((p) => p.toFixed(1)).join(' / ')} MiB during two 5-s rounds `
+    + `(${connections.join(' / ')} flooding connections, 20 at a time), ${after.toFixed(1)} MiB 2 s after; `
+    + `the normal request afterwards ${normal.status === 200 ? 'answered' : `NOT answered (${normal.status || 'no answer'})`}`);
 }
 
 let rowCounter = Math.floor(Math.random() * 1e9) * 1000;
@@ -190,34 +266,49 @@ const newRow = () => {
 
 // A kept-alive connection spoken to by hand: Node's own HTTP client costs
 // several times the server's work per request, and the crowd would mostly
-// measure it. Answers are read by their Content-Length (the servers send one).
+// measure it. Answers are read by their Content-Length (the servers send one);
+// only the head is kept, the body is counted off, since a page is large.
 function keptConnection(target, localAddress) {
   let socket = null;
-  let buffer = Buffer.alloc(0);
+  let head = Buffer.alloc(0);
+  let bodyLeft = -1; // bytes of the body still to come; -1 while the head is read
+  let answer = null;
   let pending = null;
   const settle = (result) => {
     const p = pending;
     pending = null;
     p?.(result);
   };
-  const parse = () => {
-    const end = buffer.indexOf('\r\n\r\n');
-    if (!pending || end < 0) return;
-    const head = buffer.subarray(0, end).toString('latin1');
-    const m = /\r\ncontent-length:\s*(\d+)/i.exec(head);
-    const length = m ? Number(m[1]) : 0;
-    if (buffer.length < end + 4 + length) return;
-    buffer = buffer.subarray(end + 4 + length);
-    if (/\r\nconnection:\s*close/i.test(head)) socket?.destroy();
-    settle({ status: Number(head.slice(9, 12)) });
+  const receive = (chunk) => {
+    let data = chunk;
+    if (bodyLeft < 0) {
+      head = head.length ? Buffer.concat([head, data]) : data;
+      const end = head.indexOf('\r\n\r\n');
+      if (end < 0) return;
+      const text = head.subarray(0, end).toString('latin1');
+      const m = /\r\ncontent-length:\s*(\d+)/i.exec(text);
+      bodyLeft = m ? Number(m[1]) : 0;
+      answer = { status: Number(text.slice(9, 12)), close: /\r\nconnection:\s*close/i.test(text) };
+      data = head.subarray(end + 4);
+      head = Buffer.alloc(0);
+    }
+    bodyLeft -= Math.min(bodyLeft, data.length);
+    if (bodyLeft > 0) return;
+    bodyLeft = -1;
+    if (answer.close) socket?.destroy();
+    settle({ status: answer.status });
   };
   const open = () => {
     const s = net.connect({ host: target.address, port: target.port, localAddress });
     s.setNoDelay(true);
-    s.on('data', (d) => { buffer = buffer.length ? Buffer.concat([buffer, d]) : d; parse(); });
+    s.on('data', receive);
     s.on('error', () => {});
     s.on('close', () => {
-      if (socket === s) { socket = null; buffer = Buffer.alloc(0); }
+      if (socket === s) {
+        socket = null;
+        head = Buffer.alloc(0);
+        bodyLeft = -1;
+      }
       settle({ status: 0, error: 'connection closed' });
     });
     return s;
@@ -279,7 +370,7 @@ async function crowd(target, seconds = 10, clients = Number(option("clients", 10
   const per = Math.ceil(clients / threads);
   const parts = await Promise.all(Array.from({ length: threads }, (_, t) => new Promise((resolve, reject) => {
     const worker = new Worker(new URL(import.meta.url), {
-      workerData: { target, first: t * per, count: Math.min(per, clients - t * per), until, fifths: writeFifths, rowBase: rowCounter + (t + 1) * 1e7 },
+      workerData: { role: 'crowd', target, first: t * per, count: Math.min(per, clients - t * per), until, fifths: writeFifths, rowBase: rowCounter + (t + 1) * 1e7 },
     });
     worker.once('message', resolve);
     worker.once('error', reject);
@@ -297,15 +388,14 @@ async function crowd(target, seconds = 10, clients = Number(option("clients", 10
 }
 
 async function sigterm(target, server) {
-  const head = `POST ${target.writePath} HTTP/1.1\r\nHost: ${target.host}\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n`;
-  // From two addresses, so that a per-address cap lets all of them in.
-  const s = await slowClients(target, 100, head, 'x', 2000, (k) => `127.3.0.${(k % 2) + 1}`);
+  // From four addresses, so that a per-address cap (32 on the page server) lets all of them in.
+  const s = slowClients(target, 100, slowBodyHead(target), 'x', 2000, { from: (k) => `127.3.0.${(k % 4) + 1}` });
   await sleep(1500);
   const connected = s.clients.filter((c) => c.closedAt === null).length;
   const began = now();
-  const ended = await Promise.race([server.close().then(() => true), sleep(30000).then(() => false)]);
-  if (ended) {
-    console.log(`sigterm: with ${connected} slow clients connected the process ended ${ms(now() - began)} after SIGTERM`);
+  const status = await Promise.race([server.close(), sleep(30000).then(() => undefined)]);
+  if (status !== undefined) {
+    console.log(`sigterm: with ${connected} slow clients connected the process ended ${ms(now() - began)} after SIGTERM, with status ${status}`);
   } else {
     console.log(`sigterm: with ${connected} slow clients connected the process was still running 30 s after SIGTERM (killed)`);
     process.kill(server.pid, 'SIGKILL');
@@ -348,6 +438,37 @@ async function postgresRestart(target, pg, psql) {
     + `${acknowledged.length} writes acknowledged, ${lost} of them missing; statuses ${[...statuses].map(([k, v]) => `${k}:${v}`).join(' ')}`);
 }
 
+// The launcher's page server on a port of its own; it answers only requests
+// that name its usual address in their Host.
+const pageTarget = (port) => ({
+  address: '127.0.0.1', port, host: '127.0.0.1:17646', normalPath: '/', writePath: '/', api: false, pid: 0,
+});
+
+// Starts build/vorlixa-serve; resolves to { pid, close() } (close: SIGTERM, then
+// the exit status) once it serves the page.
+async function startPageServer(target) {
+  const binary = path.join(ROOT, 'build', 'vorlixa-serve');
+  if (!fs.existsSync(binary)) throw new Error(`${binary} is missing: run launcher/scripts/build.sh`);
+  // Another server on the port would answer in its place.
+  if ((await request(target, { timeout: 1000 })).status !== 0) throw new Error(`port ${target.port} is taken by another server`);
+  const child = spawn(binary, [String(target.port)], { stdio: ['ignore', 'inherit', 'inherit'] });
+  const exited = new Promise((r) => child.once('exit', (code, signal) => r(code ?? signal)));
+  for (let k = 0; k < 100 && child.exitCode === null; k++) {
+    if ((await request(target, { timeout: 1000 })).status === 200) {
+      return {
+        pid: child.pid,
+        close: () => {
+          if (child.exitCode === null) child.kill('SIGTERM');
+          return exited;
+        },
+      };
+    }
+    await sleep(100);
+  }
+  child.kill('SIGKILL');
+  throw new Error(`vorlixa-serve did not serve the page on port ${target.port}`);
+}
+
 async function main() {
   let server = null;
   let pg = null;
@@ -355,7 +476,14 @@ async function main() {
   let target;
   let psql = null;
   const url = option('url', null);
-  if (url) {
+  const pagePort = Number(option('port', 17705));
+  let label = url;
+  if (args.includes('--page-server')) {
+    target = pageTarget(pagePort);
+    server = await startPageServer(target);
+    target.pid = server.pid;
+    label = `vorlixa-serve on port ${pagePort}`;
+  } else if (url) {
     const u = new URL(url);
     target = {
       address: u.hostname, port: Number(u.port || 80), host: option('host', u.host), normalPath: u.pathname + u.search,
@@ -382,16 +510,17 @@ async function main() {
     for (let k = 0; k < 200; k++) {
       await request(target, { method: 'POST', path: target.writePath, body: JSON.stringify(newRow()) });
     }
+    label = `vorlixa-rank (${storeKind})`;
   }
-  console.log(`${url ? url : `vorlixa-rank (${storeKind})`} on ${os.cpus().length} cores, load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}, ${new Date().toISOString()}`);
+  console.log(`${label} on ${os.cpus().length} cores, load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}, ${new Date().toISOString()}`);
   try {
-    if (wanted('slow-body')) {
-      await slowScenario(target, 'slow-body', `POST ${target.writePath} HTTP/1.1\r\nHost: ${target.host}\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n`, 'x');
-    }
+    if (wanted('slow-body')) await slowScenario(target, 'slow-body', slowBodyHead(target), 'x');
     if (wanted('slow-header')) {
       await slowScenario(target, 'slow-header', `GET ${target.normalPath} HTTP/1.1\r\nHost: ${target.host}\r\n`, ['X-Slow: 1\r\n']);
     }
     if (wanted('flood') && target.pid) await flood(target, target.pid);
+    if (wanted('slow-mix')) await slowMix(target, false);
+    if (wanted('slow-mix-reopened')) await slowMix(target, true);
     if (wanted('crowd')) await crowd(target);
     if (wanted('postgres') && pg) await postgresRestart(target, pg, psql);
     if (wanted('sigterm') && server) {
@@ -406,4 +535,4 @@ async function main() {
 }
 
 if (isMainThread) await main();
-else parentPort.postMessage(await crowdPart(workerData));
+else parentPort.postMessage(await (workerData.role === 'crowd' ? crowdPart : slowMixPart)(workerData));
