@@ -308,15 +308,8 @@ describe('sound', () => {
       await sleep(300);
       const growth = (before, after, kind) => created(after, kind) - created(before, kind);
 
-      // "impact": a noise and a falling triangle, four echoes off its bus.
-      const beforeHit = await stats(page);
-      assert.ok(await page.evaluate(() => window.gameProbe.damage(3)));
-      await sleep(300);
-      const afterHit = await stats(page);
-      assert.equal(growth(beforeHit, afterHit, 'Delay'), 4, 'the impact\'s four echoes');
-      assert.ok(growth(beforeHit, afterHit, 'BufferSource') >= 1, 'its noise');
-      assert.ok(growth(beforeHit, afterHit, 'Oscillator') >= 1, 'its thump');
-
+      // The intercept comes first: its missile keeps the sector from counting as
+      // clear, which after a few seconds of play would take the tank to the next one.
       // A rocket launched at a missile 80 m ahead meets it within two seconds.
       const start = await page.evaluate(() => window.gameProbe.interceptAhead(80));
       assert.ok(start, 'the rocket left');
@@ -329,6 +322,15 @@ describe('sound', () => {
       // "boom": two noises and a sub, four echoes off its bus.
       assert.ok(growth(beforeBurst, afterBurst, 'Delay') >= 4, 'the burst\'s echoes');
       assert.ok(growth(beforeBurst, afterBurst, 'BufferSource') >= 2, 'its two noises');
+
+      // "impact": a noise and a falling triangle, four echoes off its bus.
+      const beforeHit = await stats(page);
+      assert.ok(await page.evaluate(() => window.gameProbe.damage(3)));
+      await sleep(300);
+      const afterHit = await stats(page);
+      assert.equal(growth(beforeHit, afterHit, 'Delay'), 4, 'the impact\'s four echoes');
+      assert.ok(growth(beforeHit, afterHit, 'BufferSource') >= 1, 'its noise');
+      assert.ok(growth(beforeHit, afterHit, 'Oscillator') >= 1, 'its thump');
     });
   });
 
