@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything: the core natively (tests, tools, benchmarks) and to
-# WebAssembly, the one-file page build/game.html, and the launchers. Prints how
-# long each step took.
+# Builds everything, or the parts named: wasm (the core to WebAssembly and the
+# one-file page build/game.html), native (the core natively with sanitizers: its
+# tests and tools), launcher, server. Prints how long each step took.
+#   ./build.sh                 everything
+#   ./build.sh wasm launcher   just those
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -27,8 +29,20 @@ native() {
   cmake --build --preset native
 }
 
-step "core → WebAssembly" wasm
-step "page → build/game.html" node tools/bundle-page.mjs
-step "core natively (tests, tools, benchmarks)" native
-step "launcher" launcher/scripts/build.sh
-step "ranking server" server/scripts/build.sh
+parts=("$@")
+((${#parts[@]})) || parts=(wasm native launcher server)
+for part in "${parts[@]}"; do
+  case $part in
+    wasm)
+      step "core → WebAssembly" wasm
+      step "page → build/game.html" node tools/bundle-page.mjs
+      ;;
+    native) step "core natively (tests and tools)" native ;;
+    launcher) step "launcher" launcher/scripts/build.sh ;;
+    server) step "ranking server" server/scripts/build.sh ;;
+    *)
+      echo "build.sh: no part named '$part' (wasm, native, launcher, server)" >&2
+      exit 2
+      ;;
+  esac
+done

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds what the tests need, once, and runs every test: the layer order, the
 # native core tests (sanitizers on), the headless simulation, the ranking
-# server's tests, the launcher's tests and the browser end-to-end tests. The
-# suites with ports of their own run beside the two that need the page's port
-# 127.0.0.1:17646 (the launcher's and the browser tests, one after the other).
-# Prints how long each stage took. Measured runs are ./bench.sh, long runs ./soak.sh.
+# server's tests, the launcher's tests and the browser end-to-end tests.
+# Once the page, the launcher and the server are built, two lanes run side by
+# side: the page's port 127.0.0.1:17646 (the launcher's tests, then the browser
+# tests) and everything else (the native build, then its tests, the simulation
+# and the ranking server's tests). Prints how long each stage took. Measured
+# runs are ./bench.sh, long runs ./soak.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -47,6 +49,21 @@ simulate() {
   build/native/tools/corecli simulate 20261215 7 36000 0 centauri
 }
 
+# The core's tests in two processes, half the tests each. (ctest would start a
+# sanitized process per test, which costs four times the work of the tests.)
+native_tests() {
+  local shard status=0
+  for shard in 0 1; do
+    GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard build/native/core_tests --gtest_brief=1 \
+      >"$logs/core-tests-$shard" 2>&1 &
+  done
+  for shard in 0 1; do
+    wait -n || status=1
+  done
+  cat "$logs/core-tests-0" "$logs/core-tests-1"
+  return "$status"
+}
+
 # Every package the build and the tests need, in one go before anything runs
 # beside anything else (two installs at once would fight over the package lock).
 stage "packages" scripts/deps.sh g++-mingw-w64-x86-64 dpkg-dev curl procps xvfb x11-utils \
@@ -56,26 +73,45 @@ stage "packages" scripts/deps.sh g++-mingw-w64-x86-64 dpkg-dev curl procps xvfb 
 tests/e2e/setup.sh >"$logs/e2e-setup" 2>&1 &
 setup=$!
 
-stage "build (core to WebAssembly, page, core natively, launcher, server)" ./build.sh
+stage "build: core to WebAssembly, page, launcher, ranking server" ./build.sh wasm launcher server
 
-# Lane of their own ports: runs in the background, its output shown when it ends.
+# What needs no page port and no native build runs at once, in the background;
+# so does the native build. Their output is shown when they end.
 (
   stage "layer order of the core" bash -c 'node tools/check-layers.mjs && node --test tests/tools/'
-  stage "native core tests" ctest --preset native -j"$(nproc)"
-  stage "headless simulation" simulate
   stage "ranking server (SQLite and a temporary PostgreSQL cluster)" node --test tests/server/
 ) >"$logs/own-ports" 2>&1 &
 own_ports=$!
+stage "build: core natively (tests and tools, sanitizers on)" ./build.sh native >"$logs/native" 2>&1 &
+native=$!
 
-# Lane of the page's port.
+# Lane of the page's port: the launcher's tests and the browser tests that do
+# without the native build, then, once it is there, the rest of them beside
+# the native tests and the simulation.
 lane=0
 wait "$setup" || lane=1
 cat "$logs/e2e-setup"
 ((lane)) || stage "launcher tests" launcher/scripts/test.sh || lane=1
-((lane)) || stage "browser end-to-end tests" node tests/e2e/run.mjs || lane=1
+((lane)) || stage "browser end-to-end tests (without the native tools)" \
+  node tests/e2e/run.mjs --native=skip || lane=1
 
+built=0
+wait "$native" || built=1
+cat "$logs/native"
 others=0
+if ((built == 0)); then
+  (
+    stage "native core tests" native_tests
+    stage "headless simulation" simulate
+  ) >"$logs/native-tests" 2>&1 &
+  native_tests_lane=$!
+  ((lane)) || stage "browser end-to-end tests (against the native tools)" \
+    node tests/e2e/run.mjs --native=only || lane=1
+  wait "$native_tests_lane" || others=1
+  cat "$logs/native-tests"
+fi
+
 wait "$own_ports" || others=1
-echo "== output of the layer order, native core tests, headless simulation and ranking server"
+echo "== output of the layer order and the ranking server's tests"
 cat "$logs/own-ports"
-((lane == 0 && others == 0))
+((lane == 0 && others == 0 && built == 0))

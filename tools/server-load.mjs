@@ -7,7 +7,7 @@
 //       connections from one address) and aims at its API;
 //   node tools/server-load.mjs --page-server [--port N] [--only ...]
 //       starts build/vorlixa-serve itself on port N (default 17705; requests
-//       still name 127.0.0.1:17646 in their Host, as the server demands): the
+//       name 127.0.0.1:N in their Host, as the server demands): the
 //       normal request, and the crowd's, is GET / of the whole page;
 //   node tools/server-load.mjs --url http://127.0.0.1:17646/ --host 127.0.0.1:17646 --pid PID [--only ...]
 //       aims at a server already running: the normal request, and the crowd's,
@@ -439,9 +439,9 @@ async function postgresRestart(target, pg, psql) {
 }
 
 // The launcher's page server on a port of its own; it answers only requests
-// that name its usual address in their Host.
+// that name that address in their Host.
 const pageTarget = (port) => ({
-  address: '127.0.0.1', port, host: '127.0.0.1:17646', normalPath: '/', writePath: '/', api: false, pid: 0,
+  address: '127.0.0.1', port, host: `127.0.0.1:${port}`, normalPath: '/', writePath: '/', api: false, pid: 0,
 });
 
 // Starts build/vorlixa-serve; resolves to { pid, close() } (close: SIGTERM, then

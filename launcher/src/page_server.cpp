@@ -729,19 +729,20 @@ void answerNotFound(httplib::Response& response) {
 }
 
 // Compared as whole strings: the value may hold a NUL, which the library's accessor stops at.
-bool hasExpectedHost(const httplib::Request& request) {
+bool hasExpectedHost(const httplib::Request& request, const std::string& expectedHost) {
   const auto hosts = request.headers.equal_range("Host");
   return hosts.first != hosts.second && std::next(hosts.first) == hosts.second &&
-         hosts.first->second == kExpectedHost;
+         hosts.first->second == expectedHost;
 }
 
 bool isPagePath(const std::string& path) {
   return path == "/" || path == "/game.html";
 }
 
-void answerRequest(std::string_view page, const httplib::Request& request,
-                   httplib::Response& response) {
-  if (!hasExpectedHost(request) || !isPagePath(request.path)) return answerNotFound(response);
+void answerRequest(std::string_view page, const std::string& expectedHost,
+                   const httplib::Request& request, httplib::Response& response) {
+  if (!hasExpectedHost(request, expectedHost) || !isPagePath(request.path))
+    return answerNotFound(response);
   if (request.method != "GET" && request.method != "HEAD") {
     response.status = 405;
     return;
@@ -790,9 +791,11 @@ struct PageServer::State {
   bool stopped = false;
 };
 
-PageServer::PageServer(std::string_view page) : state_(std::make_shared<State>()) {
-  auto handler = [page](const httplib::Request& request, httplib::Response& response) {
-    answerRequest(page, request, response);
+PageServer::PageServer(std::string_view page, std::string expectedHost)
+    : state_(std::make_shared<State>()) {
+  auto handler = [page, expectedHost = std::move(expectedHost)](const httplib::Request& request,
+                                                                httplib::Response& response) {
+    answerRequest(page, expectedHost, request, response);
   };
   // Every path and every method the library understands goes to the one handler.
   const char* const anyPath = "[\\s\\S]*";

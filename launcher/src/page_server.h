@@ -22,8 +22,9 @@ inline constexpr std::size_t kConnectionsPerAddress = 32;
 
 class PageServer {
  public:
-  // The page must outlive the server (it is the executable's own constant bytes).
-  explicit PageServer(std::string_view page);
+  // The page must outlive the server (it is the executable's own constant bytes). Requests
+  // must name expectedHost, byte for byte, in their one Host field.
+  explicit PageServer(std::string_view page, std::string expectedHost = kExpectedHost);
   ~PageServer();  // shuts down with the usual deadline if still serving
   PageServer(const PageServer&) = delete;
   PageServer& operator=(const PageServer&) = delete;

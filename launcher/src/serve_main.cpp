@@ -1,6 +1,6 @@
 // The launcher's page server on its own, for the browser tests and load runs: serves
-// the embedded page on 127.0.0.1:17646 (or on the port given as its one argument;
-// requests still have to name 17646 in their Host) until SIGTERM or SIGINT, then
+// the embedded page on 127.0.0.1:17646 (or on the port given as its one argument, which
+// requests then name in their Host, as a browser does) until SIGTERM or SIGINT, then
 // shuts down the way the launcher does when its browser exits.
 #include <csignal>
 #include <cstdio>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   // Block before the server's threads start so only sigwait below sees them.
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  vorlixa::PageServer server(vorlixa::pageBytes());
+  vorlixa::PageServer server(vorlixa::pageBytes(), "127.0.0.1:" + std::to_string(port));
   if (const auto error = server.bind(vorlixa::kLoopbackAddress, port)) {
     std::fprintf(stderr, "vorlixa-serve: %s\n", error->c_str());
     return 1;

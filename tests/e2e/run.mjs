@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Runs the host checks and the browser tests against build/game.html:
 //   node tests/e2e/run.mjs            (from the repository root, after the build)
+//   node tests/e2e/run.mjs --native=skip|only   without / only the files that need build/native
 // Extra arguments go to node's test runner (e.g. --test-name-pattern=sizing).
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
@@ -20,13 +21,25 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   process.exit(1);
 }
 
-const files = [
+// These compare the page with the native core's tools (build/native), which
+// ./test.sh builds beside the first group: --native=skip runs the others,
+// --native=only these.
+const NEEDS_NATIVE = new Set(['page.test.mjs', 'combat.test.mjs']);
+const ALL = [
   'host.test.mjs', 'page.test.mjs', 'controls.test.mjs', 'combat.test.mjs', 'hud.test.mjs', 'audio.test.mjs', 'menu.test.mjs', 'weapons.test.mjs', 'hazards.test.mjs', 'devices.test.mjs',
   'landing.test.mjs', 'sky.test.mjs', 'portals.test.mjs', 'ranking.test.mjs', 'destruction.test.mjs', 'journey.test.mjs',
   'layout.test.mjs', 'detail.test.mjs',
-].map((f) => path.join(here, f));
+];
+const args = process.argv.slice(2);
+const choice = args.find((a) => a.startsWith('--native='))?.slice('--native='.length);
+if (choice !== undefined && choice !== 'skip' && choice !== 'only') {
+  console.error('e2e: --native= takes skip or only');
+  process.exit(2);
+}
+const files = ALL.filter((f) => choice === undefined || (choice === 'only') === NEEDS_NATIVE.has(f))
+  .map((f) => path.join(here, f));
 // One file at a time: the browser tests own the page server's port.
 const result = spawnSync(process.execPath,
-  ['--test', '--test-concurrency=1', ...process.argv.slice(2), ...files],
+  ['--test', '--test-concurrency=1', ...args.filter((a) => !a.startsWith('--native=')), ...files],
   { stdio: 'inherit' });
 process.exit(result.status ?? 1);

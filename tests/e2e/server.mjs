@@ -53,7 +53,7 @@ export async function startPageServer() {
     throw new Error(`${path.relative(ROOT, PAGE_FILE)} is missing: build the page first`);
   }
   const serveBinary = path.join(ROOT, 'build', 'vorlixa-serve');
-  const command = process.env.VORLIXA_PAGE_SERVER || (fs.existsSync(serveBinary) ? serveBinary : '');
+  const command = process.env.VORLIXA_PAGE_SERVER || (fs.existsSync(serveBinary) ? `${serveBinary} ${PORT}` : '');
   if (!command) {
     throw new Error('build/vorlixa-serve is missing: the tests use the launcher\'s own page server (run ./build.sh)');
   }
