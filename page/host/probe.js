@@ -35,6 +35,8 @@
       faceTarget: (index) => query('faceTarget', index),
       openPortal: (rare, distance) => query('openPortal', !!rare, distance),
       passSequences: () => query('passSequences'),
+      // The mission plays on this many seconds within the call (1..60).
+      fastForward: (seconds) => query('fastForward', seconds),
       // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.
       restartDemo: (seed, playSeed) => query('restartDemo', seed, playSeed),
       simulate: (seed, playSeed, frames) => query('simulate', seed, playSeed, frames),

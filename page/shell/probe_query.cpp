@@ -132,6 +132,17 @@ const Query QUERIES[] = {
        endLanding(g);
        return probeState(g);
      }},
+    // The mission plays on for this many seconds at fixed steps within the
+    // call, as the frames would have played it, so a test waiting for
+    // something to come need not wait for it in real time. Null outside play.
+    {"fastForward", 1, 1,
+     [](Game& g, const json& args) -> Answer {
+       const auto seconds = wholeIn(args[0], 1, 60);
+       if (!seconds || g.page.mode != Mode::Play) return std::nullopt;
+       const int steps = static_cast<int>(std::lround(*seconds / HEADLESS_STEP));
+       for (int i = 0; i < steps && g.page.mode == Mode::Play; ++i) advance(g, HEADLESS_STEP);
+       return probeState(g);
+     }},
     // Every enemy of the sector is gone at once, as if destroyed without
     // points: the sector then counts as clear. Null outside play.
     {"clearSector", 0, 0,

@@ -52,7 +52,8 @@ describe('hazards of the field', () => {
         // lives to see the lander; a run lost all the same (to turrets, a
         // meteor) starts again in another campaign, with other hazard times.
         await game.page.evaluate(() => window.gameProbe.creditKill());
-        await runFor(game.page, 1).catch(() => {});
+        // A second of play within the call: the hazards come on the game's clock.
+        await game.page.evaluate(() => window.gameProbe.fastForward(1));
         s = await state(game.page);
         if (s.dead || s.scoreDialogOpen) {
           // Back to the menu as the player would, then a mission in another campaign.

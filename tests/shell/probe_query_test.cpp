@@ -185,5 +185,19 @@ TEST_F(ProbeQuery, CrowdBringsEveryEnemyTheRulesAllowInAtOnce) {
   EXPECT_EQ(s.missiles.size(), static_cast<std::size_t>(MAX_MISSILES));
 }
 
+TEST_F(ProbeQuery, FastForwardPlaysOnAtFixedStepsOnlyInPlay) {
+  EXPECT_EQ(query("fastForward", "[1]"), "null");  // the attract mode is not a mission
+  ASSERT_NE(query("launch", "[0]"), "null");
+  for (const char* refused : {"[0]", "[61]", "[1.5]", "[\"1\"]", "[]"}) {
+    EXPECT_EQ(query("fastForward", refused), "null") << refused;
+  }
+  const double before = g.run.clock;
+  ASSERT_NE(query("fastForward", "[2]"), "null");
+  EXPECT_NEAR(g.run.clock - before, 2.0, 1e-9);
+  g.run.paused = true;  // a paused mission stands still, as in the frames
+  ASSERT_NE(query("fastForward", "[1]"), "null");
+  EXPECT_NEAR(g.run.clock - before, 2.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace game
