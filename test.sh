@@ -82,7 +82,9 @@ stage "build: core to WebAssembly, page, launcher, ranking server" ./build.sh wa
   stage "ranking server (SQLite and a temporary PostgreSQL cluster)" node --test tests/server/
 ) >"$logs/own-ports" 2>&1 &
 own_ports=$!
-stage "build: core natively (tests and tools, sanitizers on)" ./build.sh native >"$logs/native" 2>&1 &
+# At a lower priority: the browser tests wait on frames, the build only on the CPU.
+stage "build: core natively (tests and tools, sanitizers on)" nice -n 10 ./build.sh native \
+  >"$logs/native" 2>&1 &
 native=$!
 
 # Lane of the page's port: the launcher's tests and the browser tests that do
