@@ -22,6 +22,7 @@ struct Game;
 //   memory                         the core's linear memory and allocated bytes
 //   openPortal   [rare, distance]  a portal that far ahead of the tank, in play
 //   passSequences                  a warp and the landing after it end at once
+//   lastRun                        the last finished run record (base64) and its digest
 // A seed is any finite number: truncated toward zero, then taken modulo 2^32, so
 // -1 is FFFFFFFF as the menu shows it. Levels and indices are whole numbers in
 // 0..999 (TOTAL_LEVELS - 1), iterations 1..1000, centauri and all are booleans.
