@@ -23,7 +23,7 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 const files = [
   'host.test.mjs', 'page.test.mjs', 'controls.test.mjs', 'combat.test.mjs', 'hud.test.mjs', 'audio.test.mjs', 'menu.test.mjs', 'weapons.test.mjs', 'hazards.test.mjs', 'devices.test.mjs',
   'landing.test.mjs', 'sky.test.mjs', 'portals.test.mjs', 'ranking.test.mjs', 'destruction.test.mjs', 'journey.test.mjs',
-  'layout.test.mjs', 'detail.test.mjs',
+  'layout.test.mjs', 'detail.test.mjs', 'runrecord.test.mjs',
 ].map((f) => path.join(here, f));
 // One file at a time: the browser tests own the page server's port.
 const result = spawnSync(process.execPath,
