@@ -5,6 +5,7 @@
 //   corecli frame-digest <seed> <level> <centauri 0|1>
 //   corecli simulate <seed> <playSeed> <frames> [<sectors> [play|centauri]]
 //   corecli math-table [all]
+//   corecli replay <file> [<max frames> [<max seconds>]]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,11 @@
 #include "game/game.h"
 #include "render/frame.h"
 #include "shell/bench.h"
+#include "shell/headless.h"
 #include "shell/layout_digest.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
+#include "shell/run_record.h"
 #include "shell/sector.h"
 #include "simulate.h"
 
@@ -47,8 +50,46 @@ int usage() {
                "       corecli frame-digest <seed> <level> <centauri 0|1>\n"
                "       corecli simulate <seed> <playSeed> <frames> [<sectors> [play|centauri]]\n"
                "       corecli math-table [all]\n"
+               "       corecli replay <file> [<max frames> [<max seconds>]]\n"
                "       corecli heaviest <seed> <count>\n");
   return 2;
+}
+
+// Replays a run record (the bytes as the page kept them) and prints its
+// score, level and final digest, the replay's speed and, when it failed, the
+// first diverging frame or the error. Exit 0 only for a run that replayed to
+// its end with every checksum equal.
+int replay(const char* path, game::ReplayLimits limits) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    std::fprintf(stderr, "corecli: cannot read %s\n", path);
+    return 2;
+  }
+  game::Bytes bytes;
+  uint8_t chunk[65536];
+  std::size_t n = 0;
+  // One byte past the limit is enough to refuse the record.
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= limits.maxBytes)
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  const game::ReplayResult r = game::replayRun(bytes, limits);
+  std::printf("score %.0f  level %d (sector %d)\n", r.score, r.level, r.level + 1);
+  std::printf("digest %s\n", game::digestText(r.digest).c_str());
+  const double rate = r.seconds > 0 ? static_cast<double>(r.frames) / r.seconds : 0;
+  std::printf("frames %llu in %.3f s  %.0f frames/s (%.1f min of play per s at 60 Hz)\n",
+              static_cast<unsigned long long>(r.frames), r.seconds, rate, rate / 3600);
+  if (r.probed) std::printf("holds test probe calls\n");
+  if (r.divergedAt)
+    std::printf("diverged at frame %llu\n", static_cast<unsigned long long>(*r.divergedAt));
+  if (!r.error.empty()) {
+    std::printf("error: %s\n", r.error.c_str());
+    return 1;
+  }
+  if (r.score != r.claimedScore || r.level != r.claimedLevel) {
+    std::printf("error: the record claims score %.0f level %d\n", r.claimedScore, r.claimedLevel);
+    return 1;
+  }
+  return 0;
 }
 
 // Plays until either limit (0: none) and prints what it did and the final
@@ -132,6 +173,12 @@ int main(int argc, char** argv) {
     limits.play = argc == 7;
     limits.centauri = argc == 7 && std::strcmp(argv[6], "centauri") == 0;
     return simulate(seedArg(argv[2]), std::strtoull(argv[3], nullptr, 10), limits);
+  }
+  if (command == "replay" && argc >= 3 && argc <= 5) {
+    game::ReplayLimits limits;
+    if (argc >= 4) limits.maxFrames = std::strtoull(argv[3], nullptr, 10);
+    if (argc >= 5) limits.maxSeconds = std::strtod(argv[4], nullptr);
+    return replay(argv[2], limits);
   }
   return usage();
 }

@@ -107,7 +107,7 @@ void setWeapon(Game& g, Weapon w) {
   g.sector.weapon = w;
   if (changed) {
     g.sector.lock = Lock{};
-    sightWeaponChanged(g, host::nowMs());
+    sightWeaponChanged(g, tapeClock(g));
   }
   syncWeapon(g);
 }
@@ -172,7 +172,7 @@ void pauseForLostFocus(Game& g) {
 void measureSticks(Game& g) {
   for (int track = 0; track < 2; ++track) {
     double width = 0, height = 0;
-    host::elementSize(STICKS[track].stick, &width, &height);
+    tapeElementSize(g, STICKS[track].stick, &width, &height);
     g.page.console.stickHeight[track] = height;
   }
 }

@@ -27,7 +27,7 @@ void aimWithPointer(Game& g, const PageEvent& e) {
   const PointerType type = pointerType(e.flags);
   const bool finger = type == PointerType::Touch && g.sector.weapon == Weapon::Rocket;
   if (type != PointerType::Mouse && !finger) return;
-  aimPointer(g, e.x, e.y, host::nowMs(), finger);
+  aimPointer(g, e.x, e.y, tapeClock(g), finger);
   if (type == PointerType::Mouse) setStyle(g.page.dom, "c", "cursor", "none");
 }
 

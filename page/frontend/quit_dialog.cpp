@@ -43,7 +43,7 @@ void askQuitMission(Game& g) {
   if (quit.open || !inMission(g.page.mode) || g.run.dead || g.page.scoreDialogOpen) return;
   quit.open = true;
   quit.wasPaused = g.run.paused;
-  quit.openedAt = host::nowMs();
+  quit.openedAt = tapeClock(g);
   g.run.paused = true;
   clearFireInput(g);
   setInert(g.page.dom, "controls", true);
@@ -70,7 +70,7 @@ Response closeQuitMission(Game& g, bool leave) {
     return r;
   }
   // A running sequence resumes where it stood.
-  const double open = host::nowMs() - quit.openedAt;
+  const double open = tapeClock(g) - quit.openedAt;
   if (g.page.mode == Mode::Intro) g.page.landing.start += open;
   if (g.page.mode == Mode::Warp && g.page.warp) g.page.warp->start += open;
   showPauseState(g);

@@ -20,6 +20,7 @@
 #include "game/input_types.h"
 #include "game/ranking_types.h"
 #include "game/render_types.h"
+#include "game/run_tape.h"
 #include "game/weapon_types.h"
 #include "game/world_types.h"
 
@@ -71,6 +72,7 @@ struct Session {
   uint64_t frames = 0;             // animation frames drawn since start-up
   double stepMs = 0;               // the last frame's simulation step, for measured runs
   uint64_t sectorsBuilt = 0;       // demo restarts, missions and sector advances alike
+  RunTape tape;                    // the mission's run record, and the last finished one
 };
 
 // Lives for one run, from the first sector to the end of the mission.

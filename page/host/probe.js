@@ -49,6 +49,8 @@
       crowd: () => query('crowd'),
       mathTable: (all) => query('mathTable', !!all),
       memory: () => query('memory'),
+      // The last finished mission's run record (base64) with its score, level and digest.
+      lastRun: () => query('lastRun'),
       // The detail level in force, the player's setting and the delivered rate it was judged on.
       detail: () => query('detail'),
       // Chooses "auto", "full", "hairline" or "lowres" as the menu's toggle would.

@@ -20,6 +20,7 @@
 #include "shell/campaign.h"
 #include "shell/detail_control.h"
 #include "shell/loop.h"
+#include "shell/run_record.h"
 
 namespace game {
 
@@ -170,6 +171,7 @@ bool callsignFieldEvent(Game& g, const PageEvent& e) {
 }  // namespace
 
 bool handleEvent(Game& g, const PageEvent& e) {
+  recordEvent(g, e);
   soundEvent(g, e);  // the first press opens the audio context, whatever else it does
   // The fields keep their own editing.
   if (levelFieldEvent(g, e) || callsignFieldEvent(g, e)) return false;

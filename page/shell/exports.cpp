@@ -53,7 +53,7 @@ EMSCRIPTEN_KEEPALIVE double game_step_ms() {
 }
 
 EMSCRIPTEN_KEEPALIVE void game_resize() {
-  game::resize(page());
+  game::pageResized(page());
 }
 
 EMSCRIPTEN_KEEPALIVE int game_event(const char* type, const char* target, const char* key, double x,

@@ -41,6 +41,7 @@
 #include "render/logo.h"
 #include "shell/campaign.h"
 #include "shell/detail_control.h"
+#include "shell/run_record.h"
 #include "shell/sector.h"
 #include "shell/sequences.h"
 #include "weapons/cannon.h"
@@ -192,9 +193,14 @@ void sizeCombatBacking(Game& g) {
                          static_cast<int>(roundHalfUp(g.page.H * g.page.scale)));
 }
 
+void pageResized(Game& g) {
+  recordResize(g);
+  resize(g);
+}
+
 void resize(Game& g) {
   double w = 0, h = 0;
-  host::elementSize("c", &w, &h);
+  tapeElementSize(g, "c", &w, &h);
   if (w > 0 && h > 0) {
     g.page.W = w;
     g.page.H = h;
@@ -214,7 +220,7 @@ void pollPage(Game& g, double t) {
   float values[host::GAMEPAD_VALUES] = {};
   PadState pad;
   pad.connected =
-      host::readGamepad(values, host::GAMEPAD_VALUES) == static_cast<int>(host::GAMEPAD_VALUES);
+      tapeGamepad(g, values, host::GAMEPAD_VALUES) == static_cast<int>(host::GAMEPAD_VALUES);
   if (pad.connected) {
     std::copy_n(values, pad.axes.size(), pad.axes.begin());
     std::copy_n(values + pad.axes.size(), pad.buttons.size(), pad.buttons.begin());
@@ -241,6 +247,7 @@ void submitCombatView(Game& g) {
 }
 
 void frame(Game& g, double t) {
+  recordFrame(g, t);
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
   // Layout is read before this frame writes to the page (see measureLogo).
@@ -269,6 +276,7 @@ void frame(Game& g, double t) {
   rankTimer(g, t);
   updateSound(g);
   ++g.page.frames;
+  recordFrameEnd(g);
 }
 
 void advance(Game& g, double dt) {
@@ -315,6 +323,7 @@ void showMenu(Game& g) {
   // A warp in flight finishes first. The destruction sequence, when it comes,
   // holds the menu back the same way until it has played.
   if (g.page.mode == Mode::Warp || destructionRunning(g)) return;
+  endRunRecord(g);      // a mission left early ends its record with the score so far
   saveScore(g, false);  // a mission left early keeps its score
   closeScoreDialog(g);
   showMenuCard(g);
@@ -329,6 +338,8 @@ bool launchMission(Game& g, int start, bool newCampaign) {
   const Ranking& ranking = g.page.ranking;
   if (g.page.gate.open || !validCall(ranking.callsign)) return false;
   if (newCampaign) freshSeed(g);
+  // Everything from here on is recorded; what the launch found is the record's header.
+  beginRunRecord(g, std::clamp(start, 0, TOTAL_LEVELS - 1));
   // Out of play while the world is rebuilt: the landing, not the world, announces a mission.
   g.page.mode = Mode::Intro;
   reset(g, start);

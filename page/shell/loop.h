@@ -10,6 +10,9 @@ struct Game;
 
 // Seeds the play-time source, draws the campaign seed and enters the demo.
 void startUp(Game& g, uint64_t playSeed);
+// The page's size observer: a recorded entry point, then resize.
+void pageResized(Game& g);
+// Measures the combat canvas, the density, the sticks and the instrument slots.
 void resize(Game& g);
 // The combat canvas's backing store for its measured size, the density and the
 // detail level in force; nothing else of the layout is measured again.

@@ -24,6 +24,7 @@
 #include "shell/loop.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
+#include "shell/run_record.h"
 #include "shell/sequences.h"
 #include "weapons/aim_candidates.h"
 #include "weapons/rockets.h"
@@ -129,6 +130,8 @@ const Query QUERIES[] = {
          g.page.ranking.callsign = "PROBE";
        }
        if (!launchMission(g, *level)) return std::nullopt;
+       // Recorded as the call that does the same, so the run still replays.
+       recordProbe(g, "passSequences", "[]");
        endLanding(g);
        return probeState(g);
      }},
@@ -341,6 +344,19 @@ const Query QUERIES[] = {
      }},
     // The core's memory for soak runs: the linear memory's size (it only ever
     // grows) and the bytes the allocator has handed out and not taken back.
+    // The last finished run record as base64, with the score, 0-based level
+    // and state digest its end saw; null before the first mission has ended.
+    {"lastRun", 0, 0,
+     [](Game& g, const json&) -> Answer {
+       const RunTape& t = g.page.tape;
+       if (t.last.bytes.empty()) return std::nullopt;
+       return json({{"record", base64Encode(t.last.bytes)},
+                    {"bytes", t.last.bytes.size()},
+                    {"score", t.last.score},
+                    {"level", t.last.level},
+                    {"digest", digestText(t.last.digest)}})
+           .dump();
+     }},
     {"memory", 0, 0,
      [](Game&, const json&) -> Answer {
 #ifdef __EMSCRIPTEN__
@@ -362,6 +378,8 @@ std::string probeQuery(Game& g, const std::string& name, const std::string& args
     const json args = json::parse(argsJson, nullptr, false);
     if (args.is_discarded() || !args.is_array()) break;
     if (args.size() < q.minArgs || args.size() > q.maxArgs) break;
+    // A query that changes play is part of a recorded run, so a replay makes it too.
+    recordProbe(g, name, argsJson);
     const auto answer = q.answer(g, args);
     if (answer) return *answer;
     break;

@@ -24,6 +24,7 @@ struct Game;
 //   passSequences                  a warp and the landing after it end at once
 //   fastForward  [seconds]         the mission plays on that long (1..60) at
 //                                  fixed steps within the call, in play
+//   lastRun                        the last finished run record (base64) and its digest
 // A seed is any finite number: truncated toward zero, then taken modulo 2^32, so
 // -1 is FFFFFFFF as the menu shows it. Levels and indices are whole numbers in
 // 0..999 (TOTAL_LEVELS - 1), iterations 1..1000, centauri and all are booleans.

@@ -91,7 +91,7 @@ void endWarp(Game& g) {
 void startLevelIntro(Game& g) {
   g.page.mode = Mode::Intro;
   showSequence(g, false);
-  g.page.landing = Landing{host::nowMs(), -1, -1};
+  g.page.landing = Landing{tapeClock(g), -1, -1};
   restartMenuMusic(g);
   if (!g.page.audio.muted) {
     initAudio(g);
@@ -179,7 +179,7 @@ bool enterPortal(Game& g) {
   const bool rare = g.sector.portal->rare;
   const WorldId dest =
       rare ? WorldId::Centauri : levelWorld(g, std::min(g.run.level + 1, TOTAL_LEVELS - 1)).id;
-  startWarp(g, warpFlightTo(g, dest, rare), host::nowMs());
+  startWarp(g, warpFlightTo(g, dest, rare), tapeClock(g));
   return true;
 }
 

@@ -24,11 +24,11 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 // These compare the page with the native core's tools (build/native), which
 // ./test.sh builds beside the first group: --native=skip runs the others,
 // --native=only these.
-const NEEDS_NATIVE = new Set(['page.test.mjs', 'combat.test.mjs']);
+const NEEDS_NATIVE = new Set(['page.test.mjs', 'combat.test.mjs', 'runrecord.test.mjs']);
 const ALL = [
   'host.test.mjs', 'page.test.mjs', 'controls.test.mjs', 'combat.test.mjs', 'hud.test.mjs', 'audio.test.mjs', 'menu.test.mjs', 'weapons.test.mjs', 'hazards.test.mjs', 'devices.test.mjs',
   'landing.test.mjs', 'sky.test.mjs', 'portals.test.mjs', 'ranking.test.mjs', 'destruction.test.mjs', 'journey.test.mjs',
-  'layout.test.mjs', 'detail.test.mjs',
+  'layout.test.mjs', 'detail.test.mjs', 'runrecord.test.mjs',
 ];
 const args = process.argv.slice(2);
 const choice = args.find((a) => a.startsWith('--native='))?.slice('--native='.length);

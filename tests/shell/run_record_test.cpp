@@ -1,0 +1,237 @@
+#include "shell/run_record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fake_host.h"
+#include "game/game.h"
+#include "ranking/rank_net.h"
+#include "shell/events.h"
+#include "shell/headless.h"
+#include "shell/loop.h"
+#include "shell/probe_query.h"
+
+namespace game {
+namespace {
+
+constexpr float PAD_MARK = 0.7071f;  // a stick position no other part of a record holds
+
+// A mission played through the entry points as the page plays one: frames on
+// the millisecond grid and off it, keys, the mouse, a pause, a focus loss, a
+// resize and a gamepad, the page clock following the frames.
+class RunRecordTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fakehost::reset();
+    fakehost::state().elements["scoreEntry"].hidden = true;
+    startUp(*g, 77);
+    g->page.ranking.callsign = "TESTER";
+  }
+
+  // A fresh page game, as at start-up.
+  void restart() {
+    g = std::make_unique<Game>();
+    t = 0;
+    count = 0;
+    SetUp();
+  }
+
+  void frames(int n, bool jitter = false) {
+    for (int i = 0; i < n; ++i) {
+      ++count;
+      // Whole thousandths as the page's clock mostly gives, or a stamp off that grid.
+      t = jitter ? t + 1000.0 / 61 : static_cast<double>(count) * 16667 / 1000;
+      fakehost::state().now = t + 0.25;  // reads within a frame come a little later
+      frame(*g, t);
+    }
+  }
+  void event(const char* type, const char* target, const char* key, double x = 0, double y = 0,
+             int flags = 0) {
+    handleEvent(*g, PageEvent{type, target, key, x, y, flags});
+  }
+
+  // Lands, drives, aims, fires, pauses, loses focus, resizes, uses a pad.
+  void playMission(bool record = true) {
+    ASSERT_TRUE(launchMission(*g, 4));
+    if (!record) g->page.tape.mode = TapeMode::Off;
+    frames(12 * 60);  // the landing
+    ASSERT_EQ(g->page.mode, Mode::Play);
+    event("keydown", "", "w");
+    frames(90);
+    event("pointermove", "c", "", 300.5, 180.25);
+    event("pointerdown", "c", "", 301, 181, 1 << 9);
+    frames(30, true);
+    event("pointerup", "c", "", 301, 181, 1 << 9);
+    event("keyup", "", "w");
+    event("keydown", "", "p");
+    event("keyup", "", "p");
+    frames(20);
+    event("keydown", "", "p");
+    event("keyup", "", "p");
+    padFrame = count;
+    fakehost::state().gamepad.assign(21, 0.f);
+    fakehost::state().gamepad[1] = -PAD_MARK;  // left stick forward
+    fakehost::state().gamepad[3] = -1;
+    frames(120);
+    fakehost::state().gamepad.clear();
+    event("blur", "", "");
+    frames(10);
+    event("focus", "", "");
+    event("keydown", "", "p");
+    fakehost::state().canvases["c"].cssWidth = 1100;
+    fakehost::state().canvases["c"].cssHeight = 600;
+    pageResized(*g);
+    event("keydown", "", "arrowleft");
+    frames(60);
+    probeQuery(*g, "creditKill", "[]");
+    frames(30);
+  }
+
+  std::unique_ptr<Game> g = std::make_unique<Game>();
+  double t = 0;
+  uint64_t count = 0, padFrame = 0;
+};
+
+TEST_F(RunRecordTest, AMissionReplaysToTheSameScoreLevelAndDigestWhateverEndsIt) {
+  struct Case {
+    const char* ending;
+    void (*end)(RunRecordTest&);
+  };
+  const Case table[] = {
+      {"quit",
+       [](RunRecordTest& f) {
+         f.event("keydown", "", "escape");
+         f.frames(5);
+         f.event("click", "quitYes", "");
+       }},
+      {"destroyed",
+       [](RunRecordTest& f) {
+         probeQuery(*f.g, "destroyPlayer", "[]");
+         for (int i = 0; i < 60 * 60 && !f.g->page.scoreDialogOpen; ++i) f.frames(1);
+       }},
+  };
+  for (const Case& c : table) {
+    restart();
+    playMission();
+    c.end(*this);
+    const FinishedRun& run = g->page.tape.last;
+    ASSERT_FALSE(run.bytes.empty()) << c.ending;
+    EXPECT_GT(run.score, 0) << c.ending;  // the credited kill
+    EXPECT_EQ(run.level, 4) << c.ending;
+    const ReplayResult r = replayRun(run.bytes);
+    EXPECT_EQ(r.error, "") << c.ending;
+    EXPECT_FALSE(r.divergedAt) << c.ending;
+    EXPECT_EQ(r.frames, count) << c.ending;
+    EXPECT_EQ(r.score, run.score) << c.ending;
+    EXPECT_EQ(r.level, run.level) << c.ending;
+    EXPECT_EQ(r.digest, run.digest) << c.ending;
+    EXPECT_TRUE(r.probed) << c.ending;
+  }
+}
+
+TEST_F(RunRecordTest, RecordingLeavesTheRunAsItWouldHaveBeen) {
+  playMission();
+  const uint64_t recorded = stateDigest(*g);
+  restart();
+  playMission(false);
+  EXPECT_EQ(g->page.tape.last.bytes.size(), 0u);
+  EXPECT_EQ(stateDigest(*g), recorded);
+}
+
+TEST_F(RunRecordTest, OneFlippedInputBitIsReportedAtTheFirstChecksumAfterIt) {
+  playMission();
+  event("keydown", "", "escape");
+  event("click", "quitYes", "");
+  Bytes bytes = g->page.tape.last.bytes;
+  // The pad's stick value is written once, raw; flip its lowest bit.
+  uint8_t mark[4];
+  const float forward = -PAD_MARK;
+  std::memcpy(mark, &forward, sizeof mark);
+  const auto at = std::search(bytes.begin(), bytes.end(), mark, mark + 4);
+  ASSERT_NE(at, bytes.end());
+  ASSERT_EQ(std::search(at + 1, bytes.end(), mark, mark + 4), bytes.end());
+  *at ^= 1;
+  const ReplayResult r = replayRun(bytes);
+  ASSERT_TRUE(r.divergedAt);
+  EXPECT_GT(*r.divergedAt, padFrame);
+  EXPECT_LE(*r.divergedAt, padFrame + RUN_CHECK_EVERY);
+  EXPECT_NE(r.error.find("differs at frame " + std::to_string(*r.divergedAt)), std::string::npos)
+      << r.error;
+}
+
+TEST_F(RunRecordTest, BrokenOrEndlessRecordsStopWithAClearErrorAtTheirLimit) {
+  ASSERT_TRUE(launchMission(*g, 2));
+  frames(30);
+  event("keydown", "", "escape");  // left during the landing
+  event("click", "quitYes", "");
+  const Bytes good = g->page.tape.last.bytes;
+  ASSERT_EQ(replayRun(good).error, "");
+  const Bytes header = g->page.tape.header;
+
+  // A run that never ends: frames without number and a gamepad read for each.
+  Bytes calls, reads;
+  putByte(calls, 1);  // frames
+  putVarint(calls, uint64_t{1} << 62);
+  putSigned(calls, 16667);
+  int64_t ticks = 0;
+  putByte(reads, 1);  // the landing's start on the page clock
+  putMilli(reads, 0, &ticks);
+  putByte(reads, 4);  // the gamepad, unchanged, ever after
+  putVarint(reads, uint64_t{1} << 62);
+  Bytes endless = header;
+  endless.back() = 0;  // no layout measurement pending: the gamepad is each frame's only read
+  putVarint(endless, calls.size());
+  endless.insert(endless.end(), calls.begin(), calls.end());
+  putVarint(endless, reads.size());
+  endless.insert(endless.end(), reads.begin(), reads.end());
+
+  Bytes otherBuild = good;
+  otherBuild[4 + 1 + 1 + std::strlen(RANK_VERSION)] ^= 1;
+  const Bytes garbage(300, 0xA5);
+
+  ReplayLimits small;
+  small.maxBytes = good.size() - 1;
+  ReplayLimits fewFrames;
+  fewFrames.maxFrames = 200;
+  ReplayLimits briefly;
+  briefly.maxSeconds = 0.2;
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    ReplayLimits limits;
+    std::string error;
+  };
+  const Case table[] = {
+      {"empty", {}, {}, "not a run record"},
+      {"garbage", garbage, {}, "not a run record"},
+      {"header cut", Bytes(good.begin(), good.begin() + 20), {}, "truncated header"},
+      {"body cut", Bytes(good.begin(), good.end() - 3), {}, "truncated record"},
+      {"another build", otherBuild, {}, "recorded by another core build"},
+      {"oversize", good, small, "over the limit"},
+      {"endless, frame limit", endless, fewFrames, "frame limit of 200 reached"},
+      {"endless, time limit", endless, briefly, "time limit of"},
+  };
+  for (const Case& c : table) {
+    const ReplayResult r = replayRun(c.bytes, c.limits);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_LE(r.frames, c.limits.maxFrames) << c.name;
+  }
+  // Every single byte cut off the end, or changed, is an error or a faithful
+  // replay: never a crash, never an endless loop.
+  for (std::size_t n = 0; n < good.size(); n += 7) {
+    const ReplayResult cut = replayRun(Bytes(good.begin(), good.begin() + n));
+    EXPECT_NE(cut.error, "") << n;
+    Bytes changed = good;
+    changed[n] ^= 0x5A;
+    const ReplayResult r = replayRun(changed, fewFrames);
+    EXPECT_TRUE(!r.error.empty() || r.digest == g->page.tape.last.digest) << n;
+  }
+}
+
+}  // namespace
+}  // namespace game
