@@ -90,13 +90,13 @@ bool noteDetailFrame(Detail& d, double t, DetailLevel lowest) {
   const double gap = t - d.lastMs;
   d.lastMs = t;
   const bool judging = d.setting == DetailSetting::Auto && d.visible && d.focused;
+  // The first frame seen starts the settling time, whether it is judged or not.
+  if (!std::isfinite(d.settleUntilMs)) d.settleUntilMs = t + SETTLE_MS;
   if (!judging || !(gap > 0 && gap < BREAK_MS)) {
     forgetRuns(d);
     restartWindow(d, t);
-    if (!std::isfinite(d.settleUntilMs)) d.settleUntilMs = t + SETTLE_MS;
     return false;
   }
-  if (!std::isfinite(d.settleUntilMs)) d.settleUntilMs = t + SETTLE_MS;
   if (before(t, d.settleUntilMs)) {
     restartWindow(d, t);
     return false;
