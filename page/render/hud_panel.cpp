@@ -169,6 +169,7 @@ void drawMessages(Game& g) {
     hudText(g, s.defenseLine.text, W / 2, .66 * H, std::min(14.0, W / 34), TextAlign::Center,
             hex(0xffb277));
   if (s.built) centerHud(g, narrow ? s.terrain.world.name : s.terrain.name, 48, 10, hex(0x65bb73));
+  drawPortalBar(g);
   drawHazardLines(g, narrow);
   drawSpecialHud(g);
 }

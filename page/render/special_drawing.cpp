@@ -330,37 +330,68 @@ double portalBarRow(const Game& g) {
   return std::min(low, dock.y - 24);
 }
 
+namespace {
+// What the portal's lines say: where it lies, how far, how long it stays open,
+// in the colour of its kind (rare, running out, or plain).
+struct PortalReadout {
+  const char* arrow;
+  std::string metres, seconds;
+  Color color;
+};
+
+PortalReadout portalReadout(const Game& g, const Portal& o) {
+  const Player& p = g.sector.p;
+  const double b = wrap(math::atan2(o.x - p.x, o.z - p.z) - p.a);
+  return {std::fabs(b) < .12   ? "↑"
+          : std::fabs(b) > 2.8 ? "↓"
+          : b > 0              ? "→"
+                               : "←",
+          numberText(roundHalfUp(math::hypot(o.x - p.x, o.z - p.z))),
+          numberText(std::ceil(std::max(0.0, o.ttl))),
+          o.rare            ? hex(0xf1a3ff)
+          : o.ttl <= URGENT ? hex(0xffcd83)
+                            : hex(0x9cf8ff)};
+}
+}  // namespace
+
+void drawPortalBar(Game& g) {
+  const std::optional<Portal>& o = g.sector.portal;
+  if (!o) return;
+  const double W = g.page.W;
+  const PortalReadout r = portalReadout(g, *o);
+  const Color color = r.color;
+  DrawList& dl = g.frame.combat;
+  const double bw = std::min(186.0, .46 * W), bx = W / 2 - bw / 2, by = portalBarRow(g);
+  dl.fillStyle(hexAlpha(0x031811, 0xed));
+  dl.fillRect(bx, by, bw, 5);
+  dl.strokeStyle(color);
+  dl.lineWidth(1);
+  dl.strokeRect(bx, by, bw, 5);
+  dl.fillStyle(color);
+  dl.fillRect(bx + 1, by + 1, (bw - 2) * clamp(o->ttl / o->maxTTL, 0, 1), 3);
+  // The bar and its caption come before the other cockpit lines, which keep
+  // clear of both.
+  g.frame.hudText.push_back({bx - .5, by - .5, bx + bw + .5, by + 5.5});
+  hudText(g,
+          std::string(r.arrow) + (o->rare ? " CENTAURI  " : " PORTAL  ") + r.metres + "m / " +
+              r.seconds + "s",
+          W / 2, by - 4, std::min(11.0, W / 32), TextAlign::Center, color);
+}
+
 void drawSpecialHud(Game& g) {
   const Sector& k = g.sector;
   const double W = g.page.W, H = g.page.H;
   const double y = g.page.W < 600 ? mobileHudY(g, 3)
                                   : std::max(100.0, std::min(.31 * H, std::max(68.0, H - 185)));
   const double size = std::min(12.0, W / 39);
-  const Player& p = k.p;
   double next = y;
   if (const std::optional<Portal>& o = k.portal) {
-    const double b = wrap(math::atan2(o->x - p.x, o->z - p.z) - p.a);
-    const char* arrow = std::fabs(b) < .12 ? "↑" : std::fabs(b) > 2.8 ? "↓" : b > 0 ? "→" : "←";
-    const Color color = o->rare ? hex(0xf1a3ff) : o->ttl <= URGENT ? hex(0xffcd83) : hex(0x9cf8ff);
-    const std::string d = numberText(roundHalfUp(math::hypot(o->x - p.x, o->z - p.z)));
-    const std::string left = numberText(std::ceil(std::max(0.0, o->ttl)));
+    const PortalReadout r = portalReadout(g, *o);
     centerHud(g,
-              std::string(o->rare ? "CENTAURI PREMIUM " : "PORTAL ") + arrow + " " + d + "m • " +
-                  left + "s",
-              y, size + 1, color);
+              std::string(o->rare ? "CENTAURI PREMIUM " : "PORTAL ") + r.arrow + " " + r.metres +
+                  "m • " + r.seconds + "s",
+              y, size + 1, r.color);
     next = y + 15;
-    // The count-down bar low in the view, clear of the cockpit's panels.
-    DrawList& dl = g.frame.combat;
-    const double bw = std::min(186.0, .46 * W), bx = W / 2 - bw / 2, by = portalBarRow(g);
-    dl.fillStyle(hexAlpha(0x031811, 0xed));
-    dl.fillRect(bx, by, bw, 5);
-    dl.strokeStyle(color);
-    dl.lineWidth(1);
-    dl.strokeRect(bx, by, bw, 5);
-    dl.fillStyle(color);
-    dl.fillRect(bx + 1, by + 1, (bw - 2) * clamp(o->ttl / o->maxTTL, 0, 1), 3);
-    text(dl, std::string(arrow) + (o->rare ? " CENTAURI  " : " PORTAL  ") + d + "m / " + left + "s",
-         W / 2, by - 4, std::min(11.0, W / 32), TextAlign::Center, color);
   }
   if (const std::optional<SupplyPackage>& s = k.supply)
     bearingLine(g, "PACKAGE", s->x, s->z, .09, hex(0xe5ff9b), next, size);

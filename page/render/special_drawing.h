@@ -16,6 +16,9 @@ void drawLaserPowerUp(Game& g);
 // The top of the portal's count-down bar: low in the view, but at least 24 px
 // above the console's action panel.
 double portalBarRow(const Game& g);
+// The portal's count-down bar with its caption, placed before the cockpit's
+// other lines so that they keep clear of it.
+void drawPortalBar(Game& g);
 // The portal's and the package's (or carrier's) lines, the notice, the glow.
 void drawSpecialHud(Game& g);
 

@@ -52,7 +52,7 @@ TEST_F(HazardPortalDrawing, ThePortalBarStaysClearOfTheActionPanelInItsFrame) {
     o.maxTTL = 24;
     g.sector.portal = o;
     g.frame.combat.clear();
-    drawSpecialHud(g);
+    drawPortalBar(g);
     EXPECT_DOUBLE_EQ(portalBarRow(g), c.row);
     const double bw = std::min(186.0, .46 * c.W);
     const std::vector<float> bar{static_cast<float>(c.W / 2 - bw / 2), static_cast<float>(c.row),

@@ -352,6 +352,30 @@ TEST(Messages, LinesThatWouldShareARowAreStackedAndFreeLinesKeepTheirRows) {
   expectNoTwoShareARow(lowered);
 }
 
+TEST(Messages, TheSectorLineKeepsClearOfThePortalBarAndItsCaption) {
+  // At 1024 x 600 the bar sits 24 px above the action panel, where the sector
+  // line and the meteor message would otherwise fall on its caption.
+  Game g = withRadar();
+  g.page.W = 1024;
+  g.page.H = 600;
+  g.page.actionsSlot = {302, 440, 420, 150};
+  Portal o;
+  o.z = 40;
+  o.ttl = 12;
+  o.maxTTL = 24;
+  g.sector.portal = o;
+  g.sector.ufoLine = {"SECTOR 5 / 1000 • MARS", 5};
+  g.sector.meteorLine = {"METEOR IMPACT IMMINENT", 5};
+  renderCombat(g);
+  const auto lines = placedTexts(g.frame.combat);
+  expectNoTwoShareARow(lines);
+  const double barTop = 416, barBottom = 421;
+  for (const PlacedText& l : lines)
+    EXPECT_FALSE(l.box.y0 < barBottom && barTop < l.box.y1 && l.box.x0 < 605 && 419 < l.box.x1)
+        << '"' << l.text << "\" lies on the bar";
+  EXPECT_FLOAT_EQ(rowOf(lines, "↑ PORTAL  40m / 12s"), barTop - 4) << "the caption keeps its row";
+}
+
 TEST(LandingCaptions, TheLeftBoxEndsShortOfTheFullscreenButtonAndMovesBelowTheStatusPanel) {
   Game g = withRadar();
   g.page.fullscreenButton = {570, 8, 140, 26};
