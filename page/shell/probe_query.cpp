@@ -27,7 +27,9 @@
 #include "shell/run_record.h"
 #include "shell/sequences.h"
 #include "weapons/aim_candidates.h"
+#include "weapons/lock.h"
 #include "weapons/rockets.h"
+#include "world/terrain.h"
 #include "world/worlds.h"
 
 namespace game {
@@ -59,6 +61,31 @@ std::optional<uint32_t> seedOf(const json& v) {
 }
 
 // A whole number in lo..hi; fractions, strings and anything outside are refused.
+// Places a missile ahead of the tank where the rocket's lock can hold it and
+// launches a rocket at it; false when no place in sight was found.
+bool interceptAhead(Game& g, int distance) {
+  const Player& p = g.sector.p;
+  g.sector.weapon = Weapon::Rocket;
+  for (int d = distance; d >= std::min(distance, 20); d -= 10) {
+    for (const double above : {2.2, 8.0, 16.0}) {
+      Missile m;
+      m.id = g.page.nextId++;
+      m.dx = -math::sin(p.a);
+      m.dz = -math::cos(p.a);
+      m.x = p.x - m.dx * d;
+      m.z = p.z - m.dz * d;
+      m.y = groundHeight(g, m.x, m.z) + above;
+      g.sector.missiles.push_back(m);
+      g.sector.lock = Lock{missileTarget(m.id), 1};
+      const auto held = findCandidate(g, g.sector.lock.target);
+      if (held && trackPoint(g, *held)) return launchRocket(g);
+      g.sector.missiles.pop_back();
+    }
+  }
+  g.sector.lock = Lock{};
+  return false;
+}
+
 std::optional<int> wholeIn(const json& v, int lo, int hi) {
   const auto inRange = [&](auto n) -> std::optional<int> {
     if (n < lo || n > hi) return std::nullopt;
@@ -219,28 +246,16 @@ const Query QUERIES[] = {
        damagePlayer(g, *amount);
        return probeState(g);
      }},
-    // A turret missile `distance` m straight ahead, flying at the tank, with
-    // the rockets selected, the lock complete on it and a rocket launched at
-    // it, as a player would intercept one. Null outside live play or when no
-    // rocket could leave.
+    // A turret missile straight ahead, flying at the tank, with the rockets
+    // selected, the lock complete on it and a rocket launched at it, as a
+    // player would intercept one. It is put `distance` m ahead, low over the
+    // ground, or nearer and higher where a hill or an object hides that spot.
+    // Null outside live play or when no rocket could leave.
     {"interceptAhead", 1, 1,
      [](Game& g, const json& args) -> Answer {
        const auto distance = wholeIn(args[0], 10, 150);
        if (!distance || g.page.mode != Mode::Play || g.run.dead) return std::nullopt;
-       const Player& p = g.sector.p;
-       Missile m;
-       m.id = g.page.nextId++;
-       m.dx = -math::sin(p.a);
-       m.dz = -math::cos(p.a);
-       m.x = p.x - m.dx * *distance;
-       m.z = p.z - m.dz * *distance;
-       m.y = 2.2;
-       g.sector.missiles.push_back(m);
-       g.sector.weapon = Weapon::Rocket;
-       g.sector.lock = Lock{};
-       g.sector.lock.target = missileTarget(m.id);
-       g.sector.lock.progress = 1;
-       if (!launchRocket(g)) return std::nullopt;
+       if (!interceptAhead(g, *distance)) return std::nullopt;
        return probeState(g);
      }},
     // Restarts the attract mode on these seeds, as start-up would have, so a

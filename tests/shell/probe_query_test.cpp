@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -183,6 +184,23 @@ TEST_F(ProbeQuery, CrowdBringsEveryEnemyTheRulesAllowInAtOnce) {
   EXPECT_EQ(s.missiles.size(), static_cast<std::size_t>(MAX_MISSILES));
   EXPECT_NE(query("crowd", "[]"), "null");  // again: nothing beyond the limits
   EXPECT_EQ(s.missiles.size(), static_cast<std::size_t>(MAX_MISSILES));
+}
+
+TEST_F(ProbeQuery, InterceptAheadLaunchesARocketWhateverTheGroundAhead) {
+  // Hills and objects ahead differ from campaign to campaign; the missile is
+  // put where the lock can hold it.
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    fakehost::reset();
+    Game fresh;
+    fresh.page.campaignSeed = seed * 2654435761u;
+    ASSERT_NE(probeQuery(fresh, "launch", "[0]"), "null");
+    ASSERT_NE(probeQuery(fresh, "clearSector", "[]"), "null");
+    EXPECT_NE(probeQuery(fresh, "interceptAhead", "[80]"), "null") << "campaign " << seed;
+    const auto rockets = std::count_if(fresh.sector.shots.begin(), fresh.sector.shots.end(),
+                                       [](const Shot& s) { return s.rocket; });
+    EXPECT_EQ(rockets, 1) << "campaign " << seed;
+    EXPECT_EQ(fresh.sector.missiles.size(), 1u) << "only the missile it aims at is left";
+  }
 }
 
 TEST_F(ProbeQuery, FastForwardPlaysOnAtFixedStepsOnlyInPlay) {
