@@ -5,7 +5,7 @@
 // command batch at the audio time it was sent. Prints each file's peak level
 // and fails when one reaches full scale (clipping).
 //
-//   build/native/tools/sound_scenes build/sounds/scenes
+//   cmake --build --preset native --target sound_scenes && build/native/tools/sound_scenes build/sounds/scenes
 //   node tools/render-sounds.mjs build/sounds/scenes build/sounds
 //
 // Needs the browser tests' set-up (tests/e2e/setup.sh: Chromium and playwright-core).
