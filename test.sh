@@ -2,12 +2,12 @@
 # Builds what the tests need, once, and runs every test: the layer order, the
 # native core tests (sanitizers on), the headless simulation, the ranking
 # server's tests, the launcher's tests and the browser end-to-end tests.
-# The native build starts at once beside the page's; once the page, the
-# launcher and the server are built, the page's port 127.0.0.1:17646 has its
-# lane (the launcher's tests, then the browser tests) beside the rest; the
-# native tests, the simulation and the browser tests that compare the page with
-# the native tools run last, side by side. Prints how long each stage took.
-# Measured runs are ./bench.sh, long runs ./soak.sh.
+# Once the page, the launcher and the server are built, the page's port
+# 127.0.0.1:17646 has its lane (the launcher's tests, then the browser tests)
+# while the native core builds beside it; the native tests, the simulation and
+# the browser tests that compare the page with the native tools come last.
+# Prints how long each stage took. Measured runs are ./bench.sh, long runs
+# ./soak.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -73,21 +73,20 @@ stage "packages" scripts/deps.sh g++-mingw-w64-x86-64 dpkg-dev curl procps xvfb 
 # The browser tests' node modules download while the build compiles.
 tests/e2e/setup.sh >"$logs/e2e-setup" 2>&1 &
 setup=$!
-# The native build starts at once, at a lower priority: it takes what the page's
-# build leaves of the CPU, and later what the browser tests leave (they wait on
-# frames, the build only on the CPU).
-stage "build: core natively (tests and tools, sanitizers on)" nice -n 10 ./build.sh native \
-  >"$logs/native" 2>&1 &
-native=$!
 
 stage "build: core to WebAssembly, page, launcher, ranking server" ./build.sh wasm launcher server
 
-# What needs no page port and no native build runs beside the browser tests.
+# What needs no page port and no native build runs at once, in the background;
+# so does the native build, at a lower priority: the browser tests wait on
+# frames, the build only on the CPU. Their output is shown when they end.
 (
   stage "layer order of the core" bash -c 'node tools/check-layers.mjs && node --test tests/tools/'
   stage "ranking server (SQLite and a temporary PostgreSQL cluster)" node --test tests/server/
 ) >"$logs/own-ports" 2>&1 &
 own_ports=$!
+stage "build: core natively (tests and tools, sanitizers on)" nice -n 10 ./build.sh native \
+  >"$logs/native" 2>&1 &
+native=$!
 
 # Lane of the page's port: the launcher's tests and the browser tests that do
 # without the native build, then, once it is there, the rest of them beside
@@ -104,15 +103,16 @@ wait "$native" || built=1
 cat "$logs/native"
 others=0
 if ((built == 0)); then
-  stage "native core tests" native_tests >"$logs/native-tests" 2>&1 &
+  # One after the other: beside the browser tests, more at once only crowds the two cores.
+  (
+    stage "native core tests" native_tests
+    stage "headless simulation" simulate
+  ) >"$logs/native-tests" 2>&1 &
   native_tests=$!
-  stage "headless simulation" simulate >"$logs/simulation" 2>&1 &
-  simulation=$!
   ((lane)) || stage "browser end-to-end tests (against the native tools)" \
     node tests/e2e/run.mjs --native=only || lane=1
   wait "$native_tests" || others=1
-  wait "$simulation" || others=1
-  cat "$logs/native-tests" "$logs/simulation"
+  cat "$logs/native-tests"
 fi
 
 wait "$own_ports" || others=1
