@@ -302,6 +302,8 @@ describe('sound', () => {
     await withGame(async (page) => {
       await clickMenu(page);
       await page.waitForFunction(() => window.gameHost.audio.stats().state === 'running');
+      // A known campaign: the ground ahead of the tank is the same on every run.
+      await page.evaluate(() => window.gameProbe.setSeed(0x5eed));
       assert.equal((await page.evaluate(() => window.gameProbe.launch(0))).mode, 'play');
       // No one else fights: only the sounds asked for below are made.
       await page.evaluate(() => window.gameProbe.clearSector());
