@@ -15,6 +15,12 @@ void writePadSame(RunTape& t) {
   t.pendingPadSame = 0;
 }
 
+// Starts a read of the recorded stream, after the unchanged gamepad reads before it.
+void putRead(RunTape& t, ReadTag tag) {
+  writePadSame(t);
+  putByte(t.reads, static_cast<uint8_t>(tag));
+}
+
 // The next read of the replayed stream must carry this tag; anything else
 // means the replay has left the recorded run.
 bool expect(RunTape& t, ReadTag tag) {
@@ -48,8 +54,7 @@ double tapeClock(Game& g) {
   }
   const double v = host::nowMs();
   if (t.mode == TapeMode::Recording) {
-    writePadSame(t);
-    putByte(t.reads, static_cast<uint8_t>(ReadTag::Clock));
+    putRead(t, ReadTag::Clock);
     putMilli(t.reads, v, &t.clockTicks);
   }
   return v;
@@ -69,8 +74,7 @@ void tapeElementSize(Game& g, const char* id, double* width, double* height) {
   }
   host::elementSize(id, width, height);
   if (t.mode == TapeMode::Recording) {
-    writePadSame(t);
-    putByte(t.reads, static_cast<uint8_t>(ReadTag::Size));
+    putRead(t, ReadTag::Size);
     int64_t base = 0;
     putMilli(t.reads, *width, &base);
     base = 0;
@@ -108,8 +112,7 @@ int tapeGamepad(Game& g, float* values, std::size_t capacity) {
     if (same && t.framesSeen > 0) {
       ++t.pendingPadSame;
     } else {
-      writePadSame(t);
-      putByte(t.reads, static_cast<uint8_t>(ReadTag::Pad));
+      putRead(t, ReadTag::Pad);
       putVarint(t.reads, count);
       t.lastPad.assign(values, values + count);
       for (float v : t.lastPad) putFloat(t.reads, v);
