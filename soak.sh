@@ -3,7 +3,8 @@
 # missions (every hazard active) and 30 game minutes through the Centauri sector,
 # each twice with the same digest, then the browser soak
 # (10 minutes of the attract mode and 5 of scripted missions, memory flat after
-# the first minute). About 25 minutes.
+# the first minute), then three 10-minute missions recorded in the page and
+# replayed natively by the optimised corecli. About 40 minutes.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./build.sh
@@ -28,3 +29,8 @@ twice 20261215 7 108000 0 centauri
 
 echo "== browser soak"
 node tests/e2e/soak.mjs
+
+echo "== long missions recorded in the page, replayed natively"
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target corecli
+node tests/e2e/long-runs.mjs

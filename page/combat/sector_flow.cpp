@@ -20,10 +20,6 @@ constexpr double CLEAR_REPAIR = 25, CENTAURI_REPAIR = 35;
 constexpr int SECTOR_ROCKETS = 5;
 constexpr double CENTAURI_NOTICE_SECONDS = 7;
 
-void repair(Game& g, double amount) {
-  g.sector.p.hp = std::min(FULL_ARMOUR, g.sector.p.hp + amount);
-}
-
 // The attacker as it stands now, if it is still on the field.
 Attacker current(const Game& g, Attacker a) {
   if (a.kind == AttackerKind::Vehicle)
@@ -66,6 +62,10 @@ std::optional<Handover> leaveCentauri(Game& g) {
 }
 
 }  // namespace
+
+void repair(Game& g, double amount) {
+  g.sector.p.hp = std::min(FULL_ARMOUR, g.sector.p.hp + amount);
+}
 
 void damagePlayer(Game& g, double amount, bool heavy, const Attacker& source, HitCause cause) {
   if (g.run.dead) return;

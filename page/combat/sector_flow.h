@@ -23,6 +23,9 @@ inline constexpr double CLEAR_PAUSE = 3;  // seconds a sector stays clear before
 void damagePlayer(Game& g, double amount, bool heavy = false, const Attacker& source = {},
                   HitCause cause = HitCause::HostileFire);
 
+// Armour back by amount, never past full.
+void repair(Game& g, double amount);
+
 // Points for a kill by the player.
 double killPoints(const Prop& o);
 double killPoints(VehicleKind cls);

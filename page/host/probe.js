@@ -31,6 +31,8 @@
       destroyPlayer: () => query('destroyPlayer'),
       // A hit of this many armour points with no known source.
       damage: (amount) => query('damage', amount),
+      // Armour back by this many points (1..100), never past full.
+      repair: (amount) => query('repair', amount),
       interceptAhead: (distance) => query('interceptAhead', distance),
       faceTarget: (index) => query('faceTarget', index),
       openPortal: (rare, distance) => query('openPortal', !!rare, distance),

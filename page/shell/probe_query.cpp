@@ -246,6 +246,15 @@ const Query QUERIES[] = {
        damagePlayer(g, *amount);
        return probeState(g);
      }},
+    // Armour back by `amount`, as a supply package mends it, so a scripted
+    // pilot can fly a long mission. Null outside live play.
+    {"repair", 1, 1,
+     [](Game& g, const json& args) -> Answer {
+       const auto amount = wholeIn(args[0], 1, 100);
+       if (g.page.mode != Mode::Play || g.run.dead || !amount) return std::nullopt;
+       repair(g, *amount);
+       return probeState(g);
+     }},
     // A turret missile straight ahead, flying at the tank, with the rockets
     // selected, the lock complete on it and a rocket launched at it, as a
     // player would intercept one. It is put `distance` m ahead, low over the

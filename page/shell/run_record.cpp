@@ -40,10 +40,10 @@ enum EventField : uint8_t {
   FLAGS = 64,
 };
 
-constexpr const char* STEERING_PROBES[] = {"setSeed",       "clearSector", "creditKill",
-                                           "faceTarget",    "openPortal",  "passSequences",
-                                           "destroyPlayer", "damage",      "interceptAhead",
-                                           "strikeMeteors", "crowd",       "fastForward"};
+constexpr const char* STEERING_PROBES[] = {
+    "setSeed",       "clearSector",   "creditKill", "faceTarget",     "openPortal",
+    "passSequences", "destroyPlayer", "damage",     "interceptAhead", "strikeMeteors",
+    "crowd",         "fastForward",   "repair"};
 
 void putCall(RunTape& t, CallTag tag);
 
