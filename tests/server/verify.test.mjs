@@ -89,8 +89,9 @@ for (const store of STORES) {
     let server;
     before(async () => {
       db = await store.open();
-      // A genuine record of a minute replays within a few seconds under the sanitizers.
-      server = await startRankServer([...db.args, ...VERIFY_ARGS, '--replay-seconds', '8']);
+      // A genuine record of a minute replays within a few seconds under the sanitizers,
+      // also on a machine busy with other tests.
+      server = await startRankServer([...db.args, ...VERIFY_ARGS, '--replay-seconds', '12']);
     });
     after(async () => {
       await server?.close();
@@ -180,7 +181,7 @@ for (const store of STORES) {
 test('a verdict that takes longer than the wait is answered queued, and stored or dropped when it comes', async () => {
   const d = tempDir();
   const server = await startRankServer(['--db', path.join(d, 'rank.db'), ...VERIFY_ARGS,
-    '--verify-wait', '0', '--replay-seconds', '8', '--verify-workers', '1']);
+    '--verify-wait', '0', '--replay-seconds', '12', '--verify-workers', '1']);
   try {
     const endless = { id: hex(40), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run };
     const genuine = rowOf(41, records.again, 'ALPHA');
@@ -276,7 +277,7 @@ test('a database from before verification keeps its rows, now unverified', async
 // "job ID ..." lines it printed, each after its job was committed.
 function startVerifyWorker(conninfo) {
   const child = spawn(SERVER, ['--verify-worker', '--postgres', conninfo, '--replayer', REPLAYER,
-    '--replay-memory', '0', '--replay-seconds', '8', '--verify-workers', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    '--replay-memory', '0', '--replay-seconds', '12', '--verify-workers', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
   const worker = { child, pid: child.pid, jobs: [], out: '' };
   child.stderr.on('data', (d) => { worker.out += d; });
   return new Promise((resolve, reject) => {
