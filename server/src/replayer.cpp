@@ -46,6 +46,12 @@ Child spawn(const std::string& path, const std::vector<std::string>& args,
   const rlim_t cpu = bounds ? static_cast<rlim_t>(std::ceil(bounds->seconds)) + 1 : 0;
   const pid_t pid = fork();
   if (pid == 0) {
+    // The server blocks its stop signals and ignores SIGPIPE; the replayer
+    // starts with the defaults.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     const int null = open("/dev/null", O_WRONLY);

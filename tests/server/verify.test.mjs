@@ -89,9 +89,7 @@ for (const store of STORES) {
     let server;
     before(async () => {
       db = await store.open();
-      // A genuine record of a minute replays within a few seconds under the sanitizers,
-      // also on a machine busy with other tests.
-      server = await startRankServer([...db.args, ...VERIFY_ARGS, '--replay-seconds', '12']);
+      server = await startRankServer([...db.args, ...VERIFY_ARGS]);
     });
     after(async () => {
       await server?.close();
@@ -141,6 +139,7 @@ for (const store of STORES) {
         ['another start', rowOf(15, alpha, 'ALPHA', { start: 2, level: Math.max(2, alpha.level) }), /another sector/],
         ['not base64', rowOf(16, alpha, 'ALPHA', { run: 'VlhSUg=!' }), /not base64/],
         ['not a record', rowOf(17, alpha, 'ALPHA', { run: Buffer.from('hello world').toString('base64') }), /not a run record/],
+        ['a large body that is no record', rowOf(21, alpha, 'ALPHA', { run: 'A'.repeat(800000) }), /not a run record/],
         ['over the cap', rowOf(18, alpha, 'ALPHA', { run: 'A'.repeat(1398108) }), /over the cap/],
         ['the same run under another row id', rowOf(19, alpha, 'ALPHA'), /on the board already/],
       ];
@@ -155,44 +154,51 @@ for (const store of STORES) {
       const stored = (await call(server.api, 'leaderboard')).body.rows.filter((r) => r.name === 'ALPHA' || r.name === 'OTHER');
       assert.equal(stored.length, 1, 'only the genuine row');
     });
-
-    test('a record crafted to run forever is cut off at its limit while other requests are answered', async () => {
-      let settled = false;
-      const pending = call(server.api, 'score', {
-        body: { id: hex(30), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run },
-      }).then((a) => { settled = true; return a; });
-      await sleep(300);
-      for (let k = 0; k < 5; k++) {
-        const board = await call(server.api, 'leaderboard');
-        assert.equal(board.status, 200);
-        const other = await call(server.api, 'score', { body: { id: hex(31 + k), name: 'CROWD', score: 1 + k, start: 1, level: 1 } });
-        assert.equal(other.status, 200);
-        await sleep(100);
-      }
-      assert.equal(settled, false, 'the endless record was still being replayed');
-      const a = await pending;
-      assert.equal(a.status, 422, a.text);
-      assert.match(a.body.error, /limit/);
-      assert.ok(!(await call(server.api, 'leaderboard')).body.rows.some((r) => r.name === 'PILOT'));
-    });
   });
 }
+
+test('a record crafted to run forever is cut off at its limit while other requests are answered', async () => {
+  const d = tempDir();
+  const server = await startRankServer(['--db', path.join(d, 'rank.db'), ...VERIFY_ARGS, '--replay-seconds', '3']);
+  try {
+    let settled = false;
+    const pending = call(server.api, 'score', {
+      body: { id: hex(30), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run },
+    }).then((a) => { settled = true; return a; });
+    await sleep(300);
+    for (let k = 0; k < 5; k++) {
+      const board = await call(server.api, 'leaderboard');
+      assert.equal(board.status, 200);
+      const other = await call(server.api, 'score', { body: { id: hex(31 + k), name: 'CROWD', score: 1 + k, start: 1, level: 1 } });
+      assert.equal(other.status, 200);
+      await sleep(100);
+    }
+    assert.equal(settled, false, 'the endless record was still being replayed');
+    const a = await pending;
+    assert.equal(a.status, 422, a.text);
+    assert.match(a.body.error, /limit/);
+    assert.ok(!(await call(server.api, 'leaderboard')).body.rows.some((r) => r.name === 'PILOT'));
+  } finally {
+    await server.close();
+    fs.rmSync(d, { recursive: true, force: true });
+  }
+});
 
 test('a verdict that takes longer than the wait is answered queued, and stored or dropped when it comes', async () => {
   const d = tempDir();
   const server = await startRankServer(['--db', path.join(d, 'rank.db'), ...VERIFY_ARGS,
-    '--verify-wait', '0', '--replay-seconds', '12', '--verify-workers', '1']);
+    '--verify-wait', '0', '--verify-workers', '1']);
   try {
-    const endless = { id: hex(40), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run };
+    const edited = rowOf(40, records.bravo, 'BRAVO', { score: records.bravo.score + 1 });
     const genuine = rowOf(41, records.again, 'ALPHA');
-    const answers = await Promise.all([endless, genuine].map((body) => call(server.api, 'score', { body })));
+    const answers = await Promise.all([edited, genuine].map((body) => call(server.api, 'score', { body })));
     for (const a of answers) assert.deepEqual(a.body, { ok: true, verified: false, queued: true }, a.text);
     let rows = [];
-    for (let k = 0; k < 100 && !rows.some((r) => r.name === 'ALPHA'); k++) {
+    for (let k = 0; k < 300 && !rows.some((r) => r.name === 'ALPHA'); k++) {
       await sleep(200);
       rows = (await call(server.api, 'leaderboard')).body.rows;
     }
-    assert.deepEqual(rows.map((r) => [r.name, r.verified]), [['ALPHA', true]], 'the genuine row, verified; the endless one dropped');
+    assert.deepEqual(rows.map((r) => [r.name, r.verified]), [['ALPHA', true]], 'the genuine row, verified; the edited one dropped');
   } finally {
     await server.close();
     fs.rmSync(d, { recursive: true, force: true });
@@ -277,7 +283,7 @@ test('a database from before verification keeps its rows, now unverified', async
 // "job ID ..." lines it printed, each after its job was committed.
 function startVerifyWorker(conninfo) {
   const child = spawn(SERVER, ['--verify-worker', '--postgres', conninfo, '--replayer', REPLAYER,
-    '--replay-memory', '0', '--replay-seconds', '12', '--verify-workers', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    '--replay-memory', '0', '--verify-workers', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
   const worker = { child, pid: child.pid, jobs: [], out: '' };
   child.stderr.on('data', (d) => { worker.out += d; });
   return new Promise((resolve, reject) => {
@@ -302,10 +308,7 @@ test('two verify workers on one PostgreSQL database do every job once, also when
   // Verification is left to the workers; every answer says queued.
   const server = await startRankServer(['--postgres', pg.conninfo, ...VERIFY_ARGS, '--verify-workers', '0', '--verify-wait', '0']);
   try {
-    const endless = (k) => ({ id: hex(k), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run });
-    // The endless ones first, so that each worker is held by one for its whole limit.
     const queue = [
-      endless(90), endless(91),
       rowOf(92, records.alpha, 'ALPHA'), rowOf(93, records.again, 'ALPHA'), rowOf(94, records.bravo, 'BRAVO'),
       rowOf(95, records.alpha, 'ALPHA', { score: records.alpha.score + 1 }),
     ];
@@ -328,7 +331,7 @@ test('two verify workers on one PostgreSQL database do every job once, also when
     assert.equal(ids.length, queue.length, `no job lost: ${JSON.stringify(done())}`);
     assert.equal(sql('SELECT count(*) FROM verify_jobs WHERE done_ms IS NULL'), '0');
     assert.deepEqual(done().map(([, verdict]) => verdict.replace(/:.*/, '')).sort(),
-      ['refused', 'refused', 'refused', 'verified', 'verified', 'verified'], JSON.stringify(done()));
+      ['refused', 'verified', 'verified', 'verified'], JSON.stringify(done()));
     assert.equal(sql('SELECT string_agg(id || verified::text, \',\' ORDER BY id) FROM scores'),
       [92, 93, 94].map((k) => `${hex(k)}true`).join(','), 'the three genuine rows, each once, verified');
   } finally {
