@@ -184,6 +184,34 @@ test('a record crafted to run forever is cut off at its limit while other reques
   }
 });
 
+test('a replayer that crashes or prints nonsense costs a refusal with the reason, never the server', async () => {
+  const d = tempDir();
+  const build = spawnSync(REPLAYER, ['--build-id'], { encoding: 'utf8' }).stdout.trim();
+  // Stand-ins for the replayer of the records' core build.
+  const fake = (name, body) => {
+    const file = path.join(d, name);
+    fs.writeFileSync(file, `#!/bin/sh\nif [ "$1" = --build-id ]; then echo ${build}; exit 0; fi\ncat >/dev/null\n${body}\n`);
+    fs.chmodSync(file, 0o755);
+    return file;
+  };
+  const cases = [
+    ['crashes', fake('crashes', 'kill -SEGV $$'), /the replay failed \(signal 11\)/],
+    ['prints nonsense', fake('nonsense', 'echo "not json"'), /^the replay failed$/],
+  ];
+  for (const [what, replayer, error] of cases) {
+    const server = await startRankServer(['--db', path.join(d, `${what}.db`), '--replayer', replayer, '--rate-burst', '1000']);
+    try {
+      const a = await call(server.api, 'score', { body: rowOf(45, records.alpha, 'ALPHA') });
+      assert.equal(a.status, 422, `${what}: ${a.text}`);
+      assert.match(a.body.error, error, what);
+      assert.equal((await call(server.api, 'leaderboard')).status, 200, what);
+    } finally {
+      await server.close();
+    }
+  }
+  fs.rmSync(d, { recursive: true, force: true });
+});
+
 test('a verdict that takes longer than the wait is answered queued, and stored or dropped when it comes', async () => {
   const d = tempDir();
   const server = await startRankServer(['--db', path.join(d, 'rank.db'), ...VERIFY_ARGS,
