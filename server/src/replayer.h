@@ -23,7 +23,7 @@ struct ReplayBounds {
   double seconds = 30;                    // the replay's own time limit (wall and CPU)
   uint64_t maxFrames = 60 * 60 * 60 * 3;  // three hours of play at 60 frames a second
   std::size_t maxBytes = 1 << 20;         // the record
-  std::size_t memoryBytes = 1024u << 20;  // address space; 0: no limit (sanitized builds)
+  std::size_t memoryBytes = 256u << 20;   // address space; 0: no limit (sanitized builds)
   // Past the replay's own limit the process is killed after this much more.
   std::chrono::milliseconds grace{2000};
 };
