@@ -56,6 +56,15 @@ void settle(Waiter& w, Response answer) {
   }
 }
 
+// A waiting score's answer when the server stops. Not "queued": the replays
+// are about to be killed, and the page sends the row again after a failure.
+Response stoppingAnswer(const Waiter& w) {
+  Response r = w.ifLate;  // its headers (CORS among them)
+  r.status = 503;
+  r.body = R"({"error":"server stopping","ok":false})";
+  return r;
+}
+
 // One request, kept as the library's per-request context.
 struct Exchange {
   Request request;
@@ -84,6 +93,7 @@ struct HttpServer {
   std::thread watchdog;
   // Answers a verifier gives later, watched for their wait to pass.
   std::vector<std::shared_ptr<Waiter>> waiters;
+  bool closing = false;  // stopping: no more waiters are kept
   // Bytes of large bodies (score records) declared by requests being read.
   std::size_t largeBodies = 0;
 };
@@ -352,8 +362,13 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     }
   }
   if (ready) return send(c, *ready);
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.waiters.push_back(waiter);
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (!s.closing) {
+    s.waiters.push_back(waiter);
+    return MHD_YES;
+  }
+  lock.unlock();
+  settle(*waiter, stoppingAnswer(*waiter));
   return MHD_YES;
 }
 
@@ -432,16 +447,10 @@ void stopHttpServer(HttpServer& s, std::chrono::milliseconds grace) {
   std::vector<std::shared_ptr<Waiter>> waiting;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.closing = true;
     waiting.swap(s.waiters);
   }
-  // Not "queued": the replays are about to be killed, and the page sends the
-  // row again after a failure.
-  for (const auto& w : waiting) {
-    Response stopping = w->ifLate;
-    stopping.status = 503;
-    stopping.body = R"({"error":"server stopping","ok":false})";
-    settle(*w, stopping);
-  }
+  for (const auto& w : waiting) settle(*w, stoppingAnswer(*w));
   const auto until = Clock::now() + grace;
   while (s.answering.load() > 0 && Clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -184,6 +184,25 @@ test('a record crafted to run forever is cut off at its limit while other reques
   }
 });
 
+test('a server told to stop answers a score still being replayed with 503 and exits', async () => {
+  const d = tempDir();
+  const server = await startRankServer(['--db', path.join(d, 'rank.db'), ...VERIFY_ARGS]);
+  try {
+    const pending = call(server.api, 'score', {
+      body: { id: hex(35), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run },
+    });
+    await sleep(500);
+    const exited = server.close();
+    const a = await pending;
+    assert.equal(a.status, 503, a.text);
+    assert.deepEqual(a.body, { ok: false, error: 'server stopping' });
+    assert.equal(await exited, 0);
+  } finally {
+    await server.close();
+    fs.rmSync(d, { recursive: true, force: true });
+  }
+});
+
 test('a replayer that crashes or prints nonsense costs a refusal with the reason, never the server', async () => {
   const d = tempDir();
   const build = spawnSync(REPLAYER, ['--build-id'], { encoding: 'utf8' }).stdout.trim();
