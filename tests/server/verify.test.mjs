@@ -302,27 +302,42 @@ test('records are kept for the rows on the board only', async () => {
 });
 
 test('a database from before verification keeps its rows, now unverified', async () => {
-  const d = tempDir();
-  const db = path.join(d, 'rank.db');
-  const schema = [
-    'CREATE TABLE scores (id TEXT PRIMARY KEY, name TEXT NOT NULL, score INTEGER NOT NULL, start INTEGER NOT NULL,'
-      + ' level INTEGER NOT NULL, country TEXT NOT NULL, date_ms INTEGER NOT NULL);',
+  const tables = [
+    'CREATE TABLE scores (id TEXT PRIMARY KEY, name TEXT NOT NULL, score BIGINT NOT NULL, start BIGINT NOT NULL,'
+      + ' level BIGINT NOT NULL, country TEXT NOT NULL, date_ms BIGINT NOT NULL);',
     'CREATE INDEX scores_rank ON scores (score DESC, level DESC, date_ms ASC, id ASC);',
     'CREATE TABLE registrations (name TEXT NOT NULL, version TEXT NOT NULL, address TEXT NOT NULL,'
-      + ' country TEXT NOT NULL, date_ms INTEGER NOT NULL);',
+      + ' country TEXT NOT NULL, date_ms BIGINT NOT NULL);',
     'CREATE INDEX registrations_date ON registrations (date_ms);',
     `INSERT INTO scores VALUES ('${hex(80)}', 'OLDER', 4321, 1, 2, 'ZZ', 1700000000000);`,
-    'PRAGMA user_version = 1;',
   ].join('\n');
-  assert.equal(spawnSync('sqlite3', [db, schema]).status, 0);
-  const server = await startRankServer(['--db', db, ...VERIFY_ARGS]);
-  try {
-    const { rows } = (await call(server.api, 'leaderboard')).body;
-    assert.deepEqual(rows, [{ name: 'OLDER', score: 4321, start: 1, level: 2, country: 'ZZ', date: 1700000000000, verified: false }]);
-    assert.equal((await call(server.api, 'score', { body: rowOf(81, records.alpha, 'ALPHA') })).body.verified, true);
-  } finally {
-    await server.close();
-    fs.rmSync(d, { recursive: true, force: true });
+  // Each store as the server before verification left it: its first schema version.
+  const stores = [
+    async () => {
+      const d = tempDir();
+      const db = path.join(d, 'rank.db');
+      assert.equal(spawnSync('sqlite3', [db, `${tables}\nPRAGMA user_version = 1;`]).status, 0);
+      return { args: ['--db', db], close: () => fs.rmSync(d, { recursive: true, force: true }) };
+    },
+    async () => {
+      const pg = await startPostgres();
+      const socketDir = /host=(\S+)/.exec(pg.conninfo)[1];
+      const sql = `${tables}\nCREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1);`;
+      assert.equal(spawnSync('psql', ['-h', socketDir, '-U', 'postgres', '-d', 'postgres', '-qc', sql]).status, 0);
+      return { args: ['--postgres', pg.conninfo], close: () => pg.stop() };
+    },
+  ];
+  for (const open of stores) {
+    const db = await open();
+    const server = await startRankServer([...db.args, ...VERIFY_ARGS]);
+    try {
+      const { rows } = (await call(server.api, 'leaderboard')).body;
+      assert.deepEqual(rows, [{ name: 'OLDER', score: 4321, start: 1, level: 2, country: 'ZZ', date: 1700000000000, verified: false }], db.args[0]);
+      assert.equal((await call(server.api, 'score', { body: rowOf(81, records.alpha, 'ALPHA') })).body.verified, true, db.args[0]);
+    } finally {
+      await server.close();
+      db.close();
+    }
   }
 });
 
