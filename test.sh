@@ -4,7 +4,8 @@
 # server's tests, the launcher's tests and the browser end-to-end tests.
 # Once the page, the launcher and the server are built, the page's port
 # 127.0.0.1:17646 has its lane (the launcher's tests, then the browser tests)
-# while the native core builds beside it; the native tests, the simulation and
+# while the native core builds beside it; the native tests, the simulation, the
+# ranking server's verification by replay (it runs the native replayer) and
 # the browser tests that compare the page with the native tools come last.
 # Prints how long each stage took. Measured runs are ./bench.sh, long runs
 # ./soak.sh.
@@ -81,7 +82,8 @@ stage "build: core to WebAssembly, page, launcher, ranking server" ./build.sh wa
 # frames, the build only on the CPU. Their output is shown when they end.
 (
   stage "layer order of the core" bash -c 'node tools/check-layers.mjs && node --test tests/tools/'
-  stage "ranking server (SQLite and a temporary PostgreSQL cluster)" node --test tests/server/
+  stage "ranking server (SQLite and a temporary PostgreSQL cluster)" \
+    node --test tests/server/server.test.mjs
 ) >"$logs/own-ports" 2>&1 &
 own_ports=$!
 stage "build: core natively (tests and tools, sanitizers on)" nice -n 10 ./build.sh native \
@@ -107,6 +109,8 @@ if ((built == 0)); then
   (
     stage "native core tests" native_tests
     stage "headless simulation" simulate
+    # Scores proved by replays need the native build's replayer and corecli.
+    stage "ranking server: verification by replay" node --test tests/server/verify.test.mjs
   ) >"$logs/native-tests" 2>&1 &
   native_tests=$!
   ((lane)) || stage "browser end-to-end tests (against the native tools)" \

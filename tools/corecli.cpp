@@ -6,6 +6,8 @@
 //   corecli simulate <seed> <playSeed> <frames> [<sectors> [play|centauri]]
 //   corecli math-table [all]
 //   corecli replay <file> [<max frames> [<max seconds>]]
+//   corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]
+//   corecli endless-record <file>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +17,11 @@
 #include "fake_host.h"
 #include "game/game.h"
 #include "render/frame.h"
+#include "scripted_page.h"
 #include "shell/bench.h"
 #include "shell/headless.h"
 #include "shell/layout_digest.h"
+#include "shell/loop.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
 #include "shell/run_record.h"
@@ -51,6 +55,8 @@ int usage() {
                "       corecli simulate <seed> <playSeed> <frames> [<sectors> [play|centauri]]\n"
                "       corecli math-table [all]\n"
                "       corecli replay <file> [<max frames> [<max seconds>]]\n"
+               "       corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]\n"
+               "       corecli endless-record <file>\n"
                "       corecli heaviest <seed> <count>\n");
   return 2;
 }
@@ -90,6 +96,44 @@ int replay(const char* path, game::ReplayLimits limits) {
     return 1;
   }
   return 0;
+}
+
+bool writeFile(const char* path, const game::Bytes& bytes) {
+  std::FILE* f = std::fopen(path, "wb");
+  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && std::fclose(f) != 0) return false;
+  if (!written) std::fprintf(stderr, "corecli: cannot write %s\n", path);
+  return written;
+}
+
+// A mission flown through the page's entry points by the attract mode's
+// pilot pressing keys (from the landing to the quit after `seconds` of play,
+// or to the tank's loss), written as the page would send its record.
+int record(uint64_t playSeed, double seconds, const char* path, int start,
+           const std::string& callsign) {
+  game::ScriptedPage page;
+  page.open(playSeed, callsign);
+  game::flyScriptedMission(page, start, seconds);
+  const game::FinishedRun& run = page.g->page.tape.last;
+  if (run.bytes.empty()) {
+    std::fprintf(stderr, "corecli: the mission did not start (callsign %s)\n", callsign.c_str());
+    return 1;
+  }
+  std::printf("score %.0f  level %d (sector %d)  start sector %d\n", run.score, run.level,
+              run.level + 1, start + 1);
+  std::printf("digest %s\n", game::digestText(run.digest).c_str());
+  std::printf("frames %llu  bytes %zu\n", static_cast<unsigned long long>(page.count),
+              run.bytes.size());
+  return writeFile(path, run.bytes) ? 0 : 1;
+}
+
+// A record whose header is genuine and whose frames never end: what a replay's
+// limits are there for.
+int endlessRecord(const char* path) {
+  game::ScriptedPage page;
+  page.open(1, "PILOT");
+  if (!game::launchMission(*page.g, 0)) return 1;
+  return writeFile(path, game::endlessRecord(page.g->page.tape.header)) ? 0 : 1;
 }
 
 // Plays until either limit (0: none) and prints what it did and the final
@@ -180,5 +224,12 @@ int main(int argc, char** argv) {
     if (argc >= 5) limits.maxSeconds = std::strtod(argv[4], nullptr);
     return replay(argv[2], limits);
   }
+  if (command == "record" && argc >= 5 && argc <= 7) {
+    const int start = argc >= 6 ? levelArg(argv[5]) : 0;
+    if (start < 0) return badLevel(argv[5]);
+    return record(std::strtoull(argv[2], nullptr, 0), std::strtod(argv[3], nullptr), argv[4], start,
+                  argc == 7 ? argv[6] : "PILOT");
+  }
+  if (command == "endless-record" && argc == 3) return endlessRecord(argv[2]);
   return usage();
 }

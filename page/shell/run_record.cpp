@@ -416,6 +416,7 @@ ReplayResult replayRun(const Bytes& bytes, const ReplayLimits& limits) {
     out.error = *error;
     return finish(out);
   }
+  out.run = RunIdentity{s.version, s.buildId, s.campaignSeed, s.play, s.start, s.callsign};
   auto calls = section(r);
   auto reads = calls ? section(r) : std::nullopt;
   if (!calls || !reads) {

@@ -52,6 +52,7 @@
 //     3 gamepad (count, raw floats), 4 gamepad unchanged (count)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,8 +91,19 @@ struct ReplayLimits {
   std::size_t maxBytes = 8u << 20;
 };
 
+// Who flew the run and from where, as the record's header says.
+struct RunIdentity {
+  std::string version;
+  uint64_t buildId = 0;
+  uint32_t campaignSeed = 0;
+  std::array<uint32_t, 4> play{};  // the play stream's state at launch
+  int start = 0;                   // 0-based
+  std::string callsign;
+};
+
 struct ReplayResult {
-  std::string error;  // "" when the record replayed to its end
+  std::string error;               // "" when the record replayed to its end
+  std::optional<RunIdentity> run;  // once the header was read
   uint64_t frames = 0;
   std::optional<uint64_t> divergedAt;  // the frame whose checksum (or read) failed first
   double score = 0;                    // as the replay ended

@@ -95,7 +95,7 @@ bool corsPasses(const Service& s, const Request& req, Response& res) {
   return true;
 }
 
-enum class Action { Register, Score, Leaderboard, Unknown };
+enum class Action { Register, Score, Leaderboard, Run, Unknown };
 
 Action actionOf(const Request& req) {
   if (req.params.count("action") != 1) return Action::Unknown;
@@ -103,11 +103,12 @@ Action actionOf(const Request& req) {
   if (a == "register") return Action::Register;
   if (a == "score") return Action::Score;
   if (a == "leaderboard") return Action::Leaderboard;
+  if (a == "run") return Action::Run;
   return Action::Unknown;
 }
 
 const char* methodFor(Action a) {
-  return a == Action::Leaderboard ? "GET" : "POST";
+  return a == Action::Leaderboard || a == Action::Run ? "GET" : "POST";
 }
 
 // The preflight of a JSON POST or a GET: only those methods, only Content-Type.
@@ -184,18 +185,82 @@ void registerCallsign(Service& s, const Request& req, const json& body, Response
   answer(res, 200, json{{"ok", true}, {"country", r.country}});
 }
 
-void submitScore(Service& s, const Request& req, const json& body, Response& res) {
+void scoreStored(Service& s) {
+  std::lock_guard<std::mutex> lock(s.board.mutex);
+  s.board.body.clear();
+  ++s.board.generation;
+}
+
+const Replayer* replayerFor(const Service& s, const std::string& buildId) {
+  for (const Replayer& r : s.verification.replayers)
+    if (r.buildId == buildId) return &r;
+  return nullptr;
+}
+
+// The row's run record, checked as far as it can be without replaying it,
+// then replayed on a verifier. True when the answer comes later, through
+// `later`; `res` is then the one to give if the wait passes first.
+bool verifyScore(Service& s, const ScoreEntry& row, const json& run, Response& res, Later later) {
+  if (!run.is_string()) return refuse(res, 422, "the run record is not a base64 string"), false;
+  const std::string& base64 = run.get_ref<const std::string&>();
+  if (base64.size() > (MAX_RUN_BYTES + 2) / 3 * 4) {
+    refuse(res, 422,
+           "the run record is over the cap of " + std::to_string(MAX_RUN_BYTES) + " bytes");
+    return false;
+  }
+  const auto record = decodeBase64(base64);
+  if (!record) return refuse(res, 422, "the run record is not base64"), false;
+  std::string why;
+  const auto header = readRecordHeader(*record, why);
+  if (!header) return refuse(res, 422, why), false;
+  const Replayer* replayer = replayerFor(s, header->buildId);
+  if (replayer == nullptr || s.verification.verifier == nullptr)
+    return refuse(res, 422, "unknown core build"), false;
+  if (header->callsign != row.name)
+    return refuse(res, 422, "the record was flown under another callsign"), false;
+  if (header->start != row.start)
+    return refuse(res, 422, "the record starts at another sector"), false;
+  // A row sent again (its first answer lost or queued) is not replayed again.
+  if (const auto stored = s.store.findScore(row.id)) {
+    answer(res, 200, json{{"ok", true}, {"verified", stored->verified}});
+    return false;
+  }
+  VerifyJob job;
+  job.row = row;
+  job.record = *record;
+  job.base64 = base64;
+  job.replayer = replayer;
+  job.done = [&s, res, later](const Outcome& outcome) {
+    Response done = res;
+    if (outcome.kind == Outcome::Kind::Verified) {
+      scoreStored(s);
+      answer(done, 200, json{{"ok", true}, {"verified", true}});
+    } else if (outcome.kind == Outcome::Kind::Refused) {
+      refuse(done, 422, outcome.reason);
+    } else {
+      refuse(done, 503, "storage unavailable");
+    }
+    later(done);
+  };
+  if (!s.verification.verifier->submit(std::move(job)))
+    return refuse(res, 503, "too many records wait for verification"), false;
+  answer(res, 200, json{{"ok", true}, {"verified", false}, {"queued", true}});
+  return true;
+}
+
+// True when the answer comes later (see verifyScore).
+bool submitScore(Service& s, const Request& req, const json& body, Response& res, Later later) {
   ScoreEntry e;
   const auto id = text(body, "id");
-  if (!id || !validRowId(*id)) return refuse(res, 400, "invalid id");
+  if (!id || !validRowId(*id)) return refuse(res, 400, "invalid id"), false;
   const auto name = text(body, "name");
-  if (!name || !validCallsign(*name)) return refuse(res, 400, "invalid name");
+  if (!name || !validCallsign(*name)) return refuse(res, 400, "invalid name"), false;
   const auto score = wholeNumber(body, "score", 1, MAX_SCORE);
-  if (!score) return refuse(res, 400, "invalid score");
+  if (!score) return refuse(res, 400, "invalid score"), false;
   const auto level = wholeNumber(body, "level", 1, MAX_LEVEL);
-  if (!level) return refuse(res, 400, "invalid level");
+  if (!level) return refuse(res, 400, "invalid level"), false;
   const auto start = wholeNumber(body, "start", 1, *level);
-  if (!start) return refuse(res, 400, "invalid start");
+  if (!start) return refuse(res, 400, "invalid start"), false;
   e.id = *id;
   e.name = *name;
   e.score = *score;
@@ -203,13 +268,25 @@ void submitScore(Service& s, const Request& req, const json& body, Response& res
   e.level = *level;
   e.country = s.countries.country(req.remoteAddr);
   e.dateMs = nowMs();
+  if (const auto run = body.find("run"); run != body.end())
+    return verifyScore(s, e, *run, res, std::move(later));
+  if (s.verification.required) return refuse(res, 403, "verification required"), false;
   // A repeated id is already stored: the answer is the same.
-  if (s.store.addScore(e)) {
-    std::lock_guard<std::mutex> lock(s.board.mutex);
-    s.board.body.clear();
-    ++s.board.generation;
-  }
-  answer(res, 200, json{{"ok", true}});
+  if (s.store.addScore(e) == Added::New) scoreStored(s);
+  answer(res, 200, json{{"ok", true}, {"verified", false}});
+  return false;
+}
+
+bool validRunKey(const std::string& key) {
+  return key.size() == 16 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+void runRecord(Service& s, const Request& req, Response& res) {
+  const auto it = req.params.find("run");
+  const std::string key = it == req.params.end() ? std::string() : it->second;
+  const auto record = validRunKey(key) ? s.store.runRecord(key) : std::nullopt;
+  if (!record) return refuse(res, 404, "no such run");
+  answer(res, 200, json{{"ok", true}, {"run", *record}});
 }
 
 void leaderboard(Service& s, Response& res) {
@@ -222,13 +299,13 @@ void leaderboard(Service& s, Response& res) {
     generation = s.board.generation;
   }
   json rows = json::array();
-  for (const ScoreEntry& e : s.store.top(TABLE_ROWS))
-    rows.push_back({{"name", e.name},
-                    {"score", e.score},
-                    {"start", e.start},
-                    {"level", e.level},
-                    {"country", e.country},
-                    {"date", e.dateMs}});
+  for (const ScoreEntry& e : s.store.top(TABLE_ROWS)) {
+    json row = {{"name", e.name},        {"score", e.score},     {"start", e.start},
+                {"level", e.level},      {"country", e.country}, {"date", e.dateMs},
+                {"verified", e.verified}};
+    if (e.runKept) row["run"] = e.runKey;
+    rows.push_back(std::move(row));
+  }
   answer(res, 200, json{{"ok", true}, {"rows", rows}});
   std::lock_guard<std::mutex> lock(s.board.mutex);
   if (s.board.generation == generation) {
@@ -246,29 +323,32 @@ void servePage(const Service& s, const Request& req, Response& res) {
   res.body = s.config.page;
 }
 
-void handle(Service& s, const Request& req, Response& res) {
+// True when the answer comes later (see verifyScore).
+bool handle(Service& s, const Request& req, Response& res, Later later) {
   if (!s.config.page.empty() && (req.path == "/" || req.path == "/game.html"))
-    return servePage(s, req, res);
-  if (req.path != API_PATH) return refuse(res, 404, "not found");
-  if (!corsPasses(s, req, res)) return refuse(res, 403, "origin not allowed");
-  if (req.method == "OPTIONS") return preflight(req, res);
+    return servePage(s, req, res), false;
+  if (req.path != API_PATH) return refuse(res, 404, "not found"), false;
+  if (!corsPasses(s, req, res)) return refuse(res, 403, "origin not allowed"), false;
+  if (req.method == "OPTIONS") return preflight(req, res), false;
   if (const int wait = s.limiter.take(req.remoteAddr); wait > 0) {
     setHeader(res, "Retry-After", std::to_string(wait));
-    return refuse(res, 429, "too many requests");
+    return refuse(res, 429, "too many requests"), false;
   }
   const Action action = actionOf(req);
-  if (action == Action::Unknown) return refuse(res, 400, "unknown action");
+  if (action == Action::Unknown) return refuse(res, 400, "unknown action"), false;
   if (req.method != methodFor(action)) {
     setHeader(res, "Allow", std::string(methodFor(action)) + ", OPTIONS");
-    return refuse(res, 405, "method not allowed");
+    return refuse(res, 405, "method not allowed"), false;
   }
-  if (action == Action::Leaderboard) return leaderboard(s, res);
-  if (!jsonContentType(req)) return refuse(res, 415, "content type must be application/json");
-  if (req.body.size() > MAX_BODY) return refuse(res, 413, "body too large");
+  if (action == Action::Leaderboard) return leaderboard(s, res), false;
+  if (action == Action::Run) return runRecord(s, req, res), false;
+  if (!jsonContentType(req))
+    return refuse(res, 415, "content type must be application/json"), false;
+  if (req.body.size() > bodyLimit(req)) return refuse(res, 413, "body too large"), false;
   const json body = json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) return refuse(res, 400, "malformed JSON");
-  if (action == Action::Register) return registerCallsign(s, req, body, res);
-  submitScore(s, req, body, res);
+  if (body.is_discarded() || !body.is_object()) return refuse(res, 400, "malformed JSON"), false;
+  if (action == Action::Register) return registerCallsign(s, req, body, res), false;
+  return submitScore(s, req, body, res, std::move(later));
 }
 
 }  // namespace
@@ -288,15 +368,21 @@ bool NameLess::operator()(const std::string& a, const std::string& b) const {
   return strcasecmp(a.c_str(), b.c_str()) < 0;
 }
 
-Response answer(Service& service, const Request& request) {
-  Response res;
+Reply answer(Service& service, const Request& request, Later later) {
+  Reply reply;
   try {
-    handle(service, request, res);
+    reply.deferred = handle(service, request, reply.response, std::move(later));
   } catch (const std::exception&) {
-    res = Response{};
-    refuse(res, 503, "storage unavailable");
+    reply = Reply{};
+    refuse(reply.response, 503, "storage unavailable");
   }
-  return res;
+  return reply;
+}
+
+std::size_t bodyLimit(const Request& request) {
+  const auto action = request.params.find("action");
+  const bool score = request.params.count("action") == 1 && action->second == "score";
+  return score ? MAX_SCORE_BODY : MAX_BODY;
 }
 
 Response refusal(const Service& service, const Request& request, int status,

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,11 +14,14 @@
 #include "country.h"
 #include "rate_limit.h"
 #include "store.h"
+#include "verify.h"
 
 namespace rank {
 
 inline constexpr char API_PATH[] = "/vorlixa/api.php";
 inline constexpr std::size_t MAX_BODY = 4096;  // a score or a registration is far smaller
+// A score may carry its run record in base64, up to MAX_RUN_BYTES of it.
+inline constexpr std::size_t MAX_SCORE_BODY = MAX_BODY + (MAX_RUN_BYTES + 2) / 3 * 4;
 inline constexpr int TABLE_ROWS = 100;
 inline constexpr int64_t MAX_LEVEL = 1000;
 inline constexpr int64_t MAX_SCORE = 9007199254740991;  // what a page's number holds exactly
@@ -40,12 +44,23 @@ struct LeaderboardCache {
   uint64_t generation = 0;  // counts the scores stored, so a stale build is not kept
 };
 
+// Scores proved by their run records: the replayers of the core builds the
+// server knows, and the pool that runs them.
+struct Verification {
+  std::vector<Replayer> replayers;
+  Verifier* verifier = nullptr;  // null when no replayer was given
+  bool required = false;         // a score without a record is refused
+  // How long a score waits for its verdict before it is answered "queued".
+  std::chrono::milliseconds wait{20000};
+};
+
 // What the handlers share; lives as long as the server.
 struct Service {
   ApiConfig config;
   Store& store;
   CountryLookup& countries;
   RateLimiter& limiter;
+  Verification verification;
   LeaderboardCache board;
 };
 
@@ -69,8 +84,19 @@ struct Response {
   std::string body;
 };
 
-// The answer to a request read whole.
-Response answer(Service& service, const Request& request);
+// An answer given later, from a verifier's thread.
+using Later = std::function<void(Response)>;
+
+struct Reply {
+  Response response;      // the answer; when deferred, the one given if the wait passes first
+  bool deferred = false;  // the answer comes through `later`, once
+};
+
+// The answer to a request read whole. A score with a run record is deferred:
+// its answer comes when the replay has judged it.
+Reply answer(Service& service, const Request& request, Later later);
+// The largest body this request may have: a score's is large enough for a record.
+std::size_t bodyLimit(const Request& request);
 // A refusal the HTTP layer gives before the request is read whole (a body
 // declared over MAX_BODY, too many headers, an unclear length): the same JSON
 // shape and CORS headers as every other answer.

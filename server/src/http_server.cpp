@@ -12,9 +12,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 namespace rank {
 
@@ -30,12 +33,47 @@ struct ConnectionState {
   Clock::time_point deadline;
 };
 
+// An answer that a verifier gives later. The connection is suspended
+// meanwhile; whoever sets the answer first resumes it: the verifier, the wait
+// passing (the "queued" answer) or the server stopping.
+struct Waiter {
+  std::mutex mutex;
+  MHD_Connection* connection = nullptr;
+  bool suspended = false;
+  std::optional<Response> answer;
+  Response ifLate;
+  Clock::time_point until;
+};
+
+// Sets the answer unless one is set, and resumes the connection if it waits.
+void settle(Waiter& w, Response answer) {
+  std::lock_guard<std::mutex> lock(w.mutex);
+  if (w.answer) return;
+  w.answer = std::move(answer);
+  if (w.suspended) {
+    w.suspended = false;
+    MHD_resume_connection(w.connection);
+  }
+}
+
+// A waiting score's answer when the server stops. Not "queued": the replays
+// are about to be killed, and the page sends the row again after a failure.
+Response stoppingAnswer(const Waiter& w) {
+  Response r = w.ifLate;  // its headers (CORS among them)
+  r.status = 503;
+  r.body = R"({"error":"server stopping","ok":false})";
+  return r;
+}
+
 // One request, kept as the library's per-request context.
 struct Exchange {
   Request request;
   bool started = false;   // headers seen
-  bool tooLarge = false;  // the body ran past MAX_BODY: it is dropped, 413 follows
+  bool tooLarge = false;  // the body ran past its limit: it is dropped, 413 follows
   bool answering = false;
+  std::size_t limit = MAX_BODY;  // of the body
+  std::size_t reserved = 0;      // of the server's budget for large bodies
+  std::shared_ptr<Waiter> waiter;
 };
 
 }  // namespace
@@ -53,6 +91,11 @@ struct HttpServer {
   bool stopping = false;
   std::atomic<int> answering{0};
   std::thread watchdog;
+  // Answers a verifier gives later, watched for their wait to pass.
+  std::vector<std::shared_ptr<Waiter>> waiters;
+  bool closing = false;  // stopping: no more waiters are kept
+  // Bytes of large bodies (score records) declared by requests being read.
+  std::size_t largeBodies = 0;
 };
 
 namespace {
@@ -129,6 +172,10 @@ void onCompleted(void* cls, MHD_Connection* c, void** context, MHD_RequestTermin
   auto& s = *static_cast<HttpServer*>(cls);
   auto* exchange = static_cast<Exchange*>(*context);
   if (exchange != nullptr && exchange->answering) s.answering.fetch_sub(1);
+  if (exchange != nullptr && exchange->reserved > 0) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.largeBodies -= exchange->reserved;
+  }
   delete exchange;
   *context = nullptr;
   restartDeadline(s, c, true);
@@ -147,6 +194,25 @@ void watch(HttpServer& s) {
         state->cut = true;
       }
     }
+    // A verdict that takes longer than the wait: the answer says it is queued.
+    // Settled without the server's lock: resuming takes the library's own.
+    std::vector<std::shared_ptr<Waiter>> due;
+    for (auto it = s.waiters.begin(); it != s.waiters.end();) {
+      bool answered;
+      {
+        std::lock_guard<std::mutex> wait((*it)->mutex);
+        answered = (*it)->answer.has_value();
+      }
+      if (!answered && (*it)->until > now) {
+        ++it;
+        continue;
+      }
+      if (!answered) due.push_back(*it);
+      it = s.waiters.erase(it);
+    }
+    lock.unlock();
+    for (const auto& w : due) settle(*w, w->ifLate);
+    lock.lock();
   }
 }
 
@@ -184,16 +250,23 @@ void readHead(HttpServer& s, MHD_Connection* c, const char* url, const char* met
     req.remoteAddr = req.headers.find("X-Real-IP")->second;
 }
 
-// A declared length over the cap is refused before a byte of the body is read.
-bool declaresTooMuch(const Request& req) {
+// The declared body length; nothing when there is none (anything but digits
+// the library refuses itself), SIZE_MAX when it is beyond reason.
+std::optional<std::size_t> declaredLength(const Request& req) {
   const auto it = req.headers.find("Content-Length");
-  if (it == req.headers.end()) return false;
+  if (it == req.headers.end()) return std::nullopt;
   const std::string& text = it->second;
   const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
                                                    [](char ch) { return ch >= '0' && ch <= '9'; });
-  // Anything but digits the library refuses itself.
-  return digits && (text.size() > 9 || std::stoul(text) > MAX_BODY);
+  if (!digits) return std::nullopt;
+  return text.size() > 9 ? SIZE_MAX : std::stoul(text);
 }
+
+// Large bodies (a score's record) may be read by so many requests at once.
+constexpr std::size_t LARGE_BODY_BUDGET = 64u << 20;
+// A large body gets this much more time to arrive per byte: a slow line
+// still delivers a long run's record.
+constexpr std::size_t LARGE_BODY_BYTES_PER_SECOND = 64 * 1024;
 
 // Two lengths, or a length beside a transfer coding: where such a request
 // ends depends on who reads it, so it is refused rather than guessed.
@@ -213,14 +286,28 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     readHead(s, c, url, method, req);
     const char* refused = nullptr;
     int status = 400;
+    const std::optional<std::size_t> length = declaredLength(req);
+    // Only a declared length may pass the small cap: what a chunked body
+    // would hold cannot be budgeted before it comes.
+    if (length) exchange->limit = bodyLimit(req);
     if (req.headers.size() > s.limits.maxHeaders) {
       refused = "too many headers";
       status = 431;
     } else if (unclearLength(req)) {
       refused = "request refused";
-    } else if (declaresTooMuch(req)) {
+    } else if (length && *length > exchange->limit) {
       refused = "body too large";
       status = 413;
+    } else if (length && *length > MAX_BODY) {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (s.largeBodies + *length > LARGE_BODY_BUDGET) {
+        refused = "server busy";
+        status = 503;
+      } else {
+        s.largeBodies += exchange->reserved = *length;
+        if (ConnectionState* state = stateOf(c))
+          state->deadline += std::chrono::seconds(*length / LARGE_BODY_BYTES_PER_SECOND);
+      }
     }
     if (refused != nullptr) {
       // Answered before the body is read, so the connection closes after it.
@@ -230,7 +317,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     return MHD_YES;  // the body, if any, comes in the next calls
   }
   if (*uploadSize > 0) {
-    if (req.body.size() + *uploadSize > MAX_BODY) {
+    if (req.body.size() + *uploadSize > exchange->limit) {
       exchange->tooLarge = true;
       req.body.clear();
     } else if (!exchange->tooLarge) {
@@ -238,6 +325,15 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     }
     *uploadSize = 0;
     return MHD_YES;
+  }
+  if (exchange->waiter) {
+    // Resumed: the verdict, or the word that it is queued, is in.
+    std::optional<Response> ready;
+    {
+      std::lock_guard<std::mutex> lock(exchange->waiter->mutex);
+      ready = exchange->waiter->answer;
+    }
+    return ready ? send(c, *ready) : MHD_YES;
   }
   {
     ConnectionState* state = stateOf(c);
@@ -247,8 +343,33 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
   }
   exchange->answering = true;
   s.answering.fetch_add(1);
-  return send(c, exchange->tooLarge ? refusal(s.service, req, 413, "body too large")
-                                    : answer(s.service, req));
+  if (exchange->tooLarge) return send(c, refusal(s.service, req, 413, "body too large"));
+  auto waiter = std::make_shared<Waiter>();
+  waiter->connection = c;
+  Reply reply =
+      answer(s.service, req, [waiter](Response later) { settle(*waiter, std::move(later)); });
+  if (!reply.deferred) return send(c, reply.response);
+  exchange->waiter = waiter;
+  std::optional<Response> ready;
+  {
+    std::lock_guard<std::mutex> lock(waiter->mutex);
+    ready = waiter->answer;  // the verdict came at once
+    if (!ready) {
+      waiter->ifLate = std::move(reply.response);
+      waiter->until = Clock::now() + s.service.verification.wait;
+      waiter->suspended = true;
+      MHD_suspend_connection(c);
+    }
+  }
+  if (ready) return send(c, *ready);
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (!s.closing) {
+    s.waiters.push_back(waiter);
+    return MHD_YES;
+  }
+  lock.unlock();
+  settle(*waiter, stoppingAnswer(*waiter));
+  return MHD_YES;
 }
 
 void destroy(HttpServer* s) {
@@ -296,7 +417,8 @@ std::unique_ptr<HttpServer, void (*)(HttpServer*)> startHttpServer(int listenFd,
                                                                    Service& service,
                                                                    std::string& error) {
   std::unique_ptr<HttpServer, void (*)(HttpServer*)> s(new HttpServer(limits, service), destroy);
-  const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
+  const unsigned flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
   s->daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, onRequest, s.get(),               //
                                MHD_OPTION_LISTEN_SOCKET, listenFd,                           //
                                MHD_OPTION_THREAD_POOL_SIZE, limits.workers,                  //
@@ -320,6 +442,15 @@ void stopHttpServer(HttpServer& s, std::chrono::milliseconds grace) {
   if (s.daemon == nullptr) return;
   const MHD_socket listening = MHD_quiesce_daemon(s.daemon);
   if (listening != MHD_INVALID_SOCKET) ::close(listening);
+  // Scores still waiting for a verdict are answered now: the library cannot
+  // stop with connections suspended.
+  std::vector<std::shared_ptr<Waiter>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.closing = true;
+    waiting.swap(s.waiters);
+  }
+  for (const auto& w : waiting) settle(*w, stoppingAnswer(*w));
   const auto until = Clock::now() + grace;
   while (s.answering.load() > 0 && Clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

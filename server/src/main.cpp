@@ -3,19 +3,31 @@
 //                [--allow-origin ORIGIN]... [--country-db FILE.mmdb]
 //                [--retention-days N] [--page FILE] [--rate-burst N] [--rate-per-second N]
 //                [--connections-per-address N] [--behind-proxy]
+//                [--replayer PATH]... [--require-verified] [--verify-workers N]
+//                [--replay-seconds S] [--replay-memory MIB] [--verify-wait S]
+//                [--verify-queue N]
+//   vorlixa-rank --verify-worker --postgres CONNINFO --replayer PATH... [--verify-workers N]
+//                [--replay-seconds S] [--replay-memory MIB]
+// A verify worker serves no requests: it verifies the PostgreSQL database's
+// jobs until SIGTERM, printing "job ID verified" or "job ID refused: WHY".
 // Prints "listening on http://ADDRESS:PORT" once it accepts connections and
 // stops within a few seconds on SIGTERM or SIGINT.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "api.h"
 #include "http_server.h"
+#include "postgres_jobs.h"
 
 namespace {
 
@@ -26,6 +38,13 @@ struct Options {
   int retentionDays = 90;
   rank::RateLimit rate;
   rank::HttpLimits http;
+  std::vector<std::string> replayers;
+  bool requireVerified = false;
+  bool verifyWorker = false;
+  unsigned verifyWorkers = std::max(1u, std::thread::hardware_concurrency());
+  rank::ReplayBounds replay;
+  int verifyWaitSeconds = 20;
+  std::size_t verifyQueue = 64;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
@@ -33,7 +52,10 @@ struct Options {
             << "usage: vorlixa-rank [--db PATH | --postgres CONNINFO] [--port N] [--bind ADDRESS]\n"
             << "       [--allow-origin ORIGIN]... [--country-db FILE.mmdb] [--retention-days N]\n"
             << "       [--page FILE] [--rate-burst N] [--rate-per-second N]\n"
-            << "       [--connections-per-address N] [--behind-proxy]\n";
+            << "       [--connections-per-address N] [--behind-proxy]\n"
+            << "       [--replayer PATH]... [--require-verified] [--verify-workers N]\n"
+            << "       [--replay-seconds S] [--replay-memory MIB] [--verify-wait S]\n"
+            << "       [--verify-queue N]\n";
   std::exit(2);
 }
 
@@ -55,6 +77,14 @@ Options parse(int argc, char** argv) {
     if (flag == "--help" || flag == "-h") usage("the online ranking server");
     if (flag == "--behind-proxy") {
       o.http.behindProxy = true;
+      continue;
+    }
+    if (flag == "--require-verified") {
+      o.requireVerified = true;
+      continue;
+    }
+    if (flag == "--verify-worker") {
+      o.verifyWorker = true;
       continue;
     }
     if (i + 1 >= argc) usage(flag + " needs a value");
@@ -82,11 +112,27 @@ Options parse(int argc, char** argv) {
       o.rate.perSecond = static_cast<double>(number(flag, value, 1, 1000000));
     } else if (flag == "--connections-per-address") {
       o.http.perAddress = static_cast<unsigned>(number(flag, value, 0, 100000));
+    } else if (flag == "--replayer") {
+      o.replayers.push_back(value);
+    } else if (flag == "--verify-workers") {
+      o.verifyWorkers = static_cast<unsigned>(number(flag, value, 0, 256));
+    } else if (flag == "--replay-seconds") {
+      o.replay.seconds = static_cast<double>(number(flag, value, 1, 3600));
+    } else if (flag == "--replay-memory") {
+      o.replay.memoryBytes = static_cast<std::size_t>(number(flag, value, 0, 1 << 20)) << 20;
+    } else if (flag == "--verify-wait") {
+      o.verifyWaitSeconds = static_cast<int>(number(flag, value, 0, 600));
+    } else if (flag == "--verify-queue") {
+      o.verifyQueue = static_cast<std::size_t>(number(flag, value, 1, 100000));
     } else {
       usage("unknown option " + flag);
     }
   }
   if (dbGiven && !o.postgres.empty()) usage("--db and --postgres exclude each other");
+  if (o.verifyWorker && (o.postgres.empty() || o.replayers.empty()))
+    usage("--verify-worker needs --postgres and at least one --replayer");
+  if (o.verifyWorkers == 0 && o.postgres.empty() && !o.replayers.empty())
+    usage("--verify-workers 0 leaves verification to other processes: only with --postgres");
   // Behind a proxy every connection comes from the proxy's address.
   if (o.http.behindProxy) o.http.perAddress = 0;
   if (o.origins.empty()) o.origins.push_back("http://127.0.0.1:17646");  // the launcher's page
@@ -128,6 +174,29 @@ unsigned raiseFileLimit(unsigned wanted) {
   return limit.rlim_cur > spare * 2 ? static_cast<unsigned>(limit.rlim_cur - spare) : 64;
 }
 
+// Verifies the database's jobs on `verifyWorkers` threads until a stop signal.
+int verifyJobs(const Options& o, const std::vector<rank::Replayer>& replayers,
+               sigset_t& stopSignals) {
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  const std::string name = std::string(host) + ":" + std::to_string(getpid());
+  std::atomic<bool> stop{false};
+  std::mutex out;
+  const auto log = [&out](int64_t id, const std::string& why) {
+    std::lock_guard<std::mutex> lock(out);
+    std::cout << "job " << id << (why.empty() ? " verified" : " refused: " + why) << std::endl;
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < std::max(1u, o.verifyWorkers); ++i)
+    threads.emplace_back([&] { rank::workJobs(o.postgres, replayers, o.replay, name, stop, log); });
+  std::cout << "verifying jobs as " << name << std::endl;
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +213,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<rank::Store> store;
   std::unique_ptr<rank::CountryLookup> countries;
   rank::ApiConfig config;
+  rank::Verification verification;
   try {
+    verification.replayers = rank::findReplayers(o.replayers);
     if (o.postgres.empty()) checkDatabaseFolder(o.db);
     store = o.postgres.empty() ? rank::openSqliteStore(o.db)
                                : rank::openPostgresStore(o.postgres, o.http.workers);
@@ -156,8 +227,23 @@ int main(int argc, char** argv) {
   }
   config.allowedOrigins = o.origins;
   config.retentionMs = static_cast<int64_t>(o.retentionDays) * 24 * 3600 * 1000;
+  if (o.verifyWorker) return verifyJobs(o, verification.replayers, stopSignals);
   rank::RateLimiter limiter(o.rate);
-  rank::Service service{config, *store, *countries, limiter, {}};
+  for (const rank::Replayer& r : verification.replayers)
+    std::cerr << "vorlixa-rank: replays records of core build " << r.buildId << " (" << r.path
+              << ")" << std::endl;
+  std::unique_ptr<rank::Verifier> verifier;
+  if (!verification.replayers.empty()) {
+    verifier =
+        o.postgres.empty()
+            ? std::unique_ptr<rank::Verifier>(std::make_unique<rank::VerifyPool>(
+                  *store, o.replay, o.verifyWorkers, o.verifyQueue))
+            : rank::openPostgresJobs(o.postgres, verification.replayers, o.replay, o.verifyWorkers);
+    verification.verifier = verifier.get();
+  }
+  verification.required = o.requireVerified;
+  verification.wait = std::chrono::seconds(o.verifyWaitSeconds);
+  rank::Service service{config, *store, *countries, limiter, verification, {}};
 
   std::string error;
   const int fd = rank::listenOn(o.bind, o.port, o.http.backlog, error);
@@ -181,5 +267,6 @@ int main(int argc, char** argv) {
   // Answers already being written get two seconds; requests still being
   // read, however slowly, are cut.
   rank::stopHttpServer(*server, std::chrono::seconds(2));
+  verifier.reset();  // replays still running are killed; their rows are not stored
   return 0;
 }

@@ -1,13 +1,20 @@
 #include <libpq-fe.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <iostream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "postgres_jobs.h"
 #include "store.h"
 
 namespace rank {
@@ -31,6 +38,27 @@ constexpr const char* MIGRATIONS[] = {
     "  country TEXT NOT NULL,"
     "  date_ms BIGINT NOT NULL);"
     "CREATE INDEX registrations_date ON registrations (date_ms);",
+    // 2: rows verified by replaying their runs; the records of the board's runs
+    "ALTER TABLE scores ADD COLUMN verified BOOLEAN NOT NULL DEFAULT FALSE;"
+    "ALTER TABLE scores ADD COLUMN run_key TEXT;"
+    "CREATE UNIQUE INDEX scores_run ON scores (run_key);"
+    "CREATE TABLE runs (key TEXT PRIMARY KEY, record TEXT NOT NULL);",
+    // 3: verification jobs: the claimed row, its record, and the verdict once done
+    "CREATE TABLE verify_jobs ("
+    "  id BIGSERIAL PRIMARY KEY,"
+    "  row_id TEXT NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  score BIGINT NOT NULL,"
+    "  start BIGINT NOT NULL,"
+    "  level BIGINT NOT NULL,"
+    "  country TEXT NOT NULL,"
+    "  date_ms BIGINT NOT NULL,"
+    "  build TEXT NOT NULL,"
+    "  record TEXT NOT NULL,"
+    "  done_ms BIGINT,"
+    "  verdict TEXT,"
+    "  worker TEXT);"
+    "CREATE INDEX verify_jobs_waiting ON verify_jobs (id) WHERE done_ms IS NULL;",
 };
 
 // A result that clears itself.
@@ -56,21 +84,70 @@ struct Statement {
   int params;
 };
 
+#define SCORE_COLUMNS "id, name, score, start, level, country, date_ms, verified, run_key"
+#define BOARD_ORDER "score DESC, level DESC, date_ms ASC, id ASC"
+
 constexpr Statement STATEMENTS[] = {
+    // Neither a second row with an id nor a second row of one run.
     {"insert_score",
-     "INSERT INTO scores (id, name, score, start, level, country, date_ms) "
-     "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (id) DO NOTHING",
-     7},
+     "INSERT INTO scores (" SCORE_COLUMNS ") "
+     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT DO NOTHING",
+     9},
+    {"id_taken", "SELECT 1 FROM scores WHERE id = $1", 1},
+    {"find_score", "SELECT " SCORE_COLUMNS " FROM scores WHERE id = $1", 1},
+    {"keep_run",
+     "INSERT INTO runs (key, record) VALUES ($1, $2) "
+     "ON CONFLICT (key) DO UPDATE SET record = EXCLUDED.record",
+     2},
+    // A run's record stays while its row is on the board.
+    {"prune_runs",
+     "DELETE FROM runs WHERE key NOT IN (SELECT run_key FROM (SELECT run_key FROM scores "
+     "ORDER BY " BOARD_ORDER " LIMIT $1) AS board WHERE run_key IS NOT NULL)",
+     1},
+    {"run_record", "SELECT record FROM runs WHERE key = $1", 1},
     {"insert_registration",
      "INSERT INTO registrations (name, version, address, country, date_ms) "
      "VALUES ($1, $2, $3, $4, $5)",
      5},
     {"purge_registrations", "DELETE FROM registrations WHERE date_ms < $1", 1},
+    {"submit_job",
+     "INSERT INTO verify_jobs (row_id, name, score, start, level, country, date_ms, build, record) "
+     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+     9},
+    // The oldest job of a known build that no other verifier holds; the row
+    // stays locked until this transaction ends.
+    {"take_job",
+     "SELECT id, row_id, name, score, start, level, country, date_ms, record FROM verify_jobs "
+     "WHERE done_ms IS NULL AND build = ANY($1::text[]) ORDER BY id LIMIT 1 "
+     "FOR UPDATE SKIP LOCKED",
+     1},
+    {"finish_job",
+     "UPDATE verify_jobs SET done_ms = $2, verdict = $3, worker = $4, record = '' WHERE id = $1",
+     4},
+    {"verdicts",
+     "SELECT id, verdict FROM verify_jobs WHERE id = ANY($1::bigint[]) AND done_ms IS NOT NULL", 1},
+    {"forget_jobs", "DELETE FROM verify_jobs WHERE id = ANY($1::bigint[]) OR done_ms < $2", 2},
     {"top",
-     "SELECT id, name, score, start, level, country, date_ms FROM scores "
-     "ORDER BY score DESC, level DESC, date_ms ASC, id ASC LIMIT $1",
+     "SELECT s.id, s.name, s.score, s.start, s.level, s.country, s.date_ms, s.verified, "
+     "s.run_key, r.key IS NOT NULL FROM scores s LEFT JOIN runs r ON r.key = s.run_key "
+     "ORDER BY " BOARD_ORDER " LIMIT $1",
      1},
 };
+
+// A row from the columns of SCORE_COLUMNS, in that order.
+ScoreEntry entryOf(PGresult* r, int row) {
+  ScoreEntry e;
+  e.id = PQgetvalue(r, row, 0);
+  e.name = PQgetvalue(r, row, 1);
+  e.score = std::stoll(PQgetvalue(r, row, 2));
+  e.start = std::stoll(PQgetvalue(r, row, 3));
+  e.level = std::stoll(PQgetvalue(r, row, 4));
+  e.country = PQgetvalue(r, row, 5);
+  e.dateMs = std::stoll(PQgetvalue(r, row, 6));
+  e.verified = PQgetvalue(r, row, 7)[0] == 't';
+  e.runKey = PQgetvalue(r, row, 8);  // "" for NULL
+  return e;
+}
 
 // A failure on a connection that is still good (a query the database refused).
 struct QueryFailed : std::runtime_error {
@@ -131,14 +208,13 @@ PGconn* connect(const std::string& conninfo, std::string& why) {
   // Over TCP, a database that stops answering (a broken network rather than a
   // closed connection) is given up on within seconds instead of hours. These
   // come before the operator's string, so that its own settings win.
-  const char* keys[] = {"connect_timeout",
-                        "tcp_user_timeout",
-                        "keepalives_idle",
-                        "keepalives_interval",
-                        "keepalives_count",
-                        "dbname",
-                        nullptr};
-  const char* values[] = {CONNECT_TIMEOUT_S, "10000", "5", "2", "3", conninfo.c_str(), nullptr};
+  // Named so that an operator sees which process holds which connection.
+  static const std::string application = "vorlixa-rank " + std::to_string(getpid());
+  const char* keys[] = {
+      "connect_timeout",  "tcp_user_timeout", "keepalives_idle", "keepalives_interval",
+      "keepalives_count", "application_name", "dbname",          nullptr};
+  const char* values[] = {CONNECT_TIMEOUT_S,   "10000",          "5",    "2", "3",
+                          application.c_str(), conninfo.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keys, values, 1);
   try {
     if (PQstatus(conn) != CONNECTION_OK) throw ConnectionLost(PQerrorMessage(conn));
@@ -168,6 +244,35 @@ struct Outage {
   Clock::time_point since, nextTry;
   Clock::duration wait = FIRST_RETRY;
 };
+
+// Stores a score inside the transaction open on `conn` (see Store::addScore).
+Added addScoreIn(PGconn* conn, const ScoreEntry& e, const std::string& record) {
+  const std::string score = std::to_string(e.score), start = std::to_string(e.start),
+                    level = std::to_string(e.level), date = std::to_string(e.dateMs),
+                    kept = std::to_string(KEPT_RUNS);
+  const char* params[] = {e.id.c_str(),
+                          e.name.c_str(),
+                          score.c_str(),
+                          start.c_str(),
+                          level.c_str(),
+                          e.country.c_str(),
+                          date.c_str(),
+                          e.verified ? "true" : "false",
+                          e.runKey.empty() ? nullptr : e.runKey.c_str()};
+  const char* id[] = {e.id.c_str()};
+  const char* runParams[] = {e.runKey.c_str(), record.c_str()};
+  const char* prune[] = {kept.c_str()};
+  Result inserted(run(conn, "insert_score", params, 9, PGRES_COMMAND_OK));
+  if (std::string(PQcmdTuples(inserted.r)) != "1") {
+    Result taken(run(conn, "id_taken", id, 1, PGRES_TUPLES_OK));
+    return PQntuples(taken.r) > 0 ? Added::SameId : Added::SameRun;
+  }
+  if (!record.empty() && !e.runKey.empty()) {
+    Result keptRun(run(conn, "keep_run", runParams, 2, PGRES_COMMAND_OK));
+  }
+  Result pruned(run(conn, "prune_runs", prune, 1, PGRES_COMMAND_OK));
+  return Added::New;
+}
 
 class PostgresStore final : public Store {
  public:
@@ -201,15 +306,37 @@ class PostgresStore final : public Store {
     for (PGconn* c : idle_) PQfinish(c);
   }
 
-  bool addScore(const ScoreEntry& e) override {
-    const std::string score = std::to_string(e.score), start = std::to_string(e.start),
-                      level = std::to_string(e.level), date = std::to_string(e.dateMs);
-    const char* params[] = {e.id.c_str(),  e.name.c_str(),    score.c_str(), start.c_str(),
-                            level.c_str(), e.country.c_str(), date.c_str()};
+  Added addScore(const ScoreEntry& e, const std::string& record) override {
     // Sent again after a lost connection: a row already stored is kept as it is.
     return withConnection([&](PGconn* conn) {
-      Result r(run(conn, "insert_score", params, 7, PGRES_COMMAND_OK));
-      return std::string(PQcmdTuples(r.r)) == "1";
+      exec(conn, "BEGIN");
+      Added added;
+      try {
+        added = addScoreIn(conn, e, record);
+      } catch (const QueryFailed&) {
+        exec(conn, "ROLLBACK");
+        throw;
+      }
+      exec(conn, added == Added::New ? "COMMIT" : "ROLLBACK");
+      return added;
+    });
+  }
+
+  std::optional<ScoreEntry> findScore(const std::string& id) override {
+    const char* params[] = {id.c_str()};
+    return withConnection([&](PGconn* conn) -> std::optional<ScoreEntry> {
+      Result r(run(conn, "find_score", params, 1, PGRES_TUPLES_OK));
+      if (PQntuples(r.r) == 0) return std::nullopt;
+      return entryOf(r.r, 0);
+    });
+  }
+
+  std::optional<std::string> runRecord(const std::string& key) override {
+    const char* params[] = {key.c_str()};
+    return withConnection([&](PGconn* conn) -> std::optional<std::string> {
+      Result r(run(conn, "run_record", params, 1, PGRES_TUPLES_OK));
+      if (PQntuples(r.r) == 0) return std::nullopt;
+      return std::string(PQgetvalue(r.r, 0, 0));
     });
   }
 
@@ -239,15 +366,8 @@ class PostgresStore final : public Store {
       Result r(run(conn, "top", params, 1, PGRES_TUPLES_OK));
       std::vector<ScoreEntry> rows;
       for (int i = 0; i < PQntuples(r.r); ++i) {
-        ScoreEntry e;
-        e.id = PQgetvalue(r.r, i, 0);
-        e.name = PQgetvalue(r.r, i, 1);
-        e.score = std::stoll(PQgetvalue(r.r, i, 2));
-        e.start = std::stoll(PQgetvalue(r.r, i, 3));
-        e.level = std::stoll(PQgetvalue(r.r, i, 4));
-        e.country = PQgetvalue(r.r, i, 5);
-        e.dateMs = std::stoll(PQgetvalue(r.r, i, 6));
-        rows.push_back(std::move(e));
+        rows.push_back(entryOf(r.r, i));
+        rows.back().runKept = PQgetvalue(r.r, i, 9)[0] == 't';
       }
       return rows;
     });
@@ -255,6 +375,7 @@ class PostgresStore final : public Store {
 
   int64_t scoreCount() override { return count("SELECT COUNT(*) FROM scores"); }
   int64_t registrationCount() override { return count("SELECT COUNT(*) FROM registrations"); }
+  int64_t keptRunCount() override { return count("SELECT COUNT(*) FROM runs"); }
 
  private:
   int64_t count(const char* sql) {
@@ -375,6 +496,265 @@ class PostgresStore final : public Store {
 
 std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, unsigned connections) {
   return std::make_unique<PostgresStore>(conninfo, connections);
+}
+
+namespace {
+
+constexpr const char* JOBS_CHANNEL = "vorlixa_jobs";
+constexpr auto VERDICT_POLL = std::chrono::milliseconds(100);
+constexpr int64_t FORGET_AFTER_MS = 3600 * 1000;  // done jobs nobody collected
+
+int64_t wallMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A PostgreSQL array literal of plain words (hex ids and numbers).
+template <typename List>
+std::string arrayLiteral(const List& items) {
+  std::string out = "{";
+  for (const auto& item : items) {
+    if (out.size() > 1) out += ",";
+    if constexpr (std::is_same_v<std::decay_t<decltype(item)>, std::string>)
+      out += item;
+    else
+      out += std::to_string(item);
+  }
+  return out + "}";
+}
+
+// A connection that is made again when it is lost, waiting a second between tries.
+class OwnConnection {
+ public:
+  explicit OwnConnection(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+  ~OwnConnection() { drop(); }
+  OwnConnection(const OwnConnection&) = delete;
+  OwnConnection& operator=(const OwnConnection&) = delete;
+  // The connection, or null when the database cannot be reached now.
+  PGconn* get() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK) return conn_;
+    drop();
+    if (Clock::now() < nextTry_) return nullptr;
+    std::string why;
+    conn_ = connect(conninfo_, why);
+    if (!conn_) nextTry_ = Clock::now() + LAST_RETRY;
+    return conn_;
+  }
+  void drop() {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+  }
+
+ private:
+  std::string conninfo_;
+  PGconn* conn_ = nullptr;
+  Clock::time_point nextTry_{};
+};
+
+// Waits up to `wait` for a notification on the connection's channel.
+void awaitNotice(PGconn* conn, std::chrono::milliseconds wait) {
+  pollfd fd{PQsocket(conn), POLLIN, 0};
+  if (fd.fd >= 0) poll(&fd, 1, static_cast<int>(wait.count()));
+  PQconsumeInput(conn);
+  while (PGnotify* n = PQnotifies(conn)) PQfreemem(n);
+}
+
+// One job, taken and held in the transaction open on `conn`: replayed,
+// judged, the score stored when proved, the verdict written, all committed
+// together. False when there was none to take.
+bool verifyOneJob(PGconn* conn, const std::vector<Replayer>& replayers, const ReplayBounds& bounds,
+                  const std::string& worker, const std::atomic<bool>& stop,
+                  const std::function<void(int64_t, const std::string&)>& log) {
+  std::vector<std::string> builds;
+  for (const Replayer& r : replayers) builds.push_back(r.buildId);
+  const std::string known = arrayLiteral(builds);
+  const char* takeParams[] = {known.c_str()};
+  exec(conn, "BEGIN");
+  try {
+    Result job(run(conn, "take_job", takeParams, 1, PGRES_TUPLES_OK));
+    if (PQntuples(job.r) == 0) {
+      exec(conn, "COMMIT");
+      return false;
+    }
+    const int64_t id = std::stoll(PQgetvalue(job.r, 0, 0));
+    ScoreEntry row;
+    row.id = PQgetvalue(job.r, 0, 1);
+    row.name = PQgetvalue(job.r, 0, 2);
+    row.score = std::stoll(PQgetvalue(job.r, 0, 3));
+    row.start = std::stoll(PQgetvalue(job.r, 0, 4));
+    row.level = std::stoll(PQgetvalue(job.r, 0, 5));
+    row.country = PQgetvalue(job.r, 0, 6);
+    row.dateMs = std::stoll(PQgetvalue(job.r, 0, 7));
+    const std::string base64 = PQgetvalue(job.r, 0, 8);
+    const auto record = decodeBase64(base64);
+    std::string why = "the run record is not base64";
+    if (record) {
+      std::string unused;
+      const auto header = readRecordHeader(*record, unused);
+      const Replayer* replayer = nullptr;
+      for (const Replayer& r : replayers)
+        if (header && r.buildId == header->buildId) replayer = &r;
+      why =
+          replayer ? replayAndJudge(*replayer, bounds, row, *record, &stop) : "unknown core build";
+    }
+    if (stop.load()) {  // cut short: the job goes back to the table
+      exec(conn, "ROLLBACK");
+      return false;
+    }
+    if (why.empty() && addScoreIn(conn, row, base64) == Added::SameRun) why = SAME_RUN;
+    const std::string idText = std::to_string(id), now = std::to_string(wallMs());
+    const char* finish[] = {idText.c_str(), now.c_str(), why.c_str(), worker.c_str()};
+    Result done(run(conn, "finish_job", finish, 4, PGRES_COMMAND_OK));
+    exec(conn, "COMMIT");
+    log(id, why);
+    return true;
+  } catch (const QueryFailed&) {
+    exec(conn, "ROLLBACK");
+    throw;
+  }
+}
+
+class PostgresJobs final : public Verifier {
+ public:
+  PostgresJobs(const std::string& conninfo, std::vector<Replayer> replayers, ReplayBounds bounds,
+               unsigned workers)
+      : conninfo_(conninfo), replayers_(std::move(replayers)), bounds_(bounds), conn_(conninfo) {
+    poller_ = std::thread([this] { poll(); });
+    const std::string name = "server " + std::to_string(getpid());
+    for (unsigned i = 0; i < workers; ++i)
+      workers_.emplace_back([this, name] {
+        workJobs(conninfo_, replayers_, bounds_, name, stop_, [](int64_t, const std::string&) {});
+      });
+  }
+  ~PostgresJobs() override {
+    stop_ = true;
+    wake_.notify_all();
+    poller_.join();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  bool submit(VerifyJob job) override {
+    const std::string score = std::to_string(job.row.score), start = std::to_string(job.row.start),
+                      level = std::to_string(job.row.level), date = std::to_string(job.row.dateMs);
+    const char* params[] = {
+        job.row.id.c_str(), job.row.name.c_str(),    score.c_str(), start.c_str(),
+        level.c_str(),      job.row.country.c_str(), date.c_str(),  job.replayer->buildId.c_str(),
+        job.base64.c_str()};
+    std::lock_guard<std::mutex> lock(mutex_);
+    PGconn* conn = conn_.get();
+    if (!conn) throw std::runtime_error("postgres: the database is away");
+    try {
+      Result r(run(conn, "submit_job", params, 9, PGRES_TUPLES_OK));
+      exec(conn, (std::string("NOTIFY ") + JOBS_CHANNEL).c_str());
+      waiting_[std::stoll(PQgetvalue(r.r, 0, 0))] = Waiting{std::move(job.done), Clock::now()};
+    } catch (const ConnectionLost&) {
+      conn_.drop();
+      throw;
+    }
+    wake_.notify_all();
+    return true;
+  }
+
+ private:
+  struct Waiting {
+    std::function<void(const Outcome&)> done;
+    Clock::time_point since;
+  };
+
+  // Hands the verdicts of finished jobs to their waiters and clears them away.
+  void poll() {
+    auto lastSweep = Clock::now();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+      wake_.wait_for(lock, VERDICT_POLL);
+      if (waiting_.empty() || stop_) continue;
+      std::vector<int64_t> ids;
+      for (const auto& [id, w] : waiting_) ids.push_back(id);
+      const std::string list = arrayLiteral(ids);
+      const bool sweep = Clock::now() - lastSweep > std::chrono::minutes(1);
+      const std::string before = std::to_string(sweep ? wallMs() - FORGET_AFTER_MS : 0);
+      std::vector<std::pair<std::function<void(const Outcome&)>, Outcome>> ready;
+      PGconn* conn = conn_.get();
+      if (!conn) continue;
+      try {
+        const char* params[] = {list.c_str()};
+        Result r(run(conn, "verdicts", params, 1, PGRES_TUPLES_OK));
+        std::vector<int64_t> done;
+        for (int i = 0; i < PQntuples(r.r); ++i) {
+          const int64_t id = std::stoll(PQgetvalue(r.r, i, 0));
+          const std::string why = PQgetvalue(r.r, i, 1);
+          auto it = waiting_.find(id);
+          ready.emplace_back(std::move(it->second.done),
+                             why.empty() ? Outcome{Outcome::Kind::Verified, ""}
+                                         : Outcome{Outcome::Kind::Refused, why});
+          waiting_.erase(it);
+          done.push_back(id);
+        }
+        if (!done.empty() || sweep) {
+          const std::string forget = arrayLiteral(done);
+          const char* forgetParams[] = {forget.c_str(), before.c_str()};
+          Result f(run(conn, "forget_jobs", forgetParams, 2, PGRES_COMMAND_OK));
+          if (sweep) lastSweep = Clock::now();
+        }
+      } catch (const ConnectionLost&) {
+        conn_.drop();
+      } catch (const std::exception&) {
+      }
+      // A waiter nobody answers for an hour (no verifier knows its build) is dropped.
+      for (auto it = waiting_.begin(); it != waiting_.end();)
+        it = Clock::now() - it->second.since > std::chrono::hours(1) ? waiting_.erase(it) : ++it;
+      lock.unlock();
+      for (auto& [done, outcome] : ready) done(outcome);
+      lock.lock();
+    }
+  }
+
+  std::string conninfo_;
+  std::vector<Replayer> replayers_;
+  ReplayBounds bounds_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  OwnConnection conn_;
+  std::map<int64_t, Waiting> waiting_;
+  std::atomic<bool> stop_{false};
+  std::thread poller_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+std::unique_ptr<Verifier> openPostgresJobs(const std::string& conninfo,
+                                           std::vector<Replayer> replayers, ReplayBounds bounds,
+                                           unsigned workers) {
+  return std::make_unique<PostgresJobs>(conninfo, std::move(replayers), bounds, workers);
+}
+
+void workJobs(const std::string& conninfo, const std::vector<Replayer>& replayers,
+              const ReplayBounds& bounds, const std::string& worker, const std::atomic<bool>& stop,
+              const std::function<void(int64_t, const std::string&)>& log) {
+  OwnConnection own(conninfo);
+  bool listening = false;
+  while (!stop.load()) {
+    PGconn* conn = own.get();
+    if (!conn) {
+      listening = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      continue;
+    }
+    try {
+      if (!listening) exec(conn, (std::string("LISTEN ") + JOBS_CHANNEL).c_str());
+      listening = true;
+      // Between jobs it waits for a new one's notice, or a second at most.
+      if (!verifyOneJob(conn, replayers, bounds, worker, stop, log))
+        awaitNotice(conn, std::chrono::milliseconds(1000));
+    } catch (const ConnectionLost&) {
+      own.drop();
+      listening = false;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
 }
 
 }  // namespace rank

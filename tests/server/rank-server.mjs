@@ -8,6 +8,10 @@ import { fileURLToPath } from 'node:url';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const SERVER = process.env.VORLIXA_RANK_SERVER || path.join(ROOT, 'build', 'vorlixa-rank');
+// The native build's tools: the replayer the server runs, and corecli, which
+// records scripted missions (both made by `cmake --build --preset native`).
+export const REPLAYER = process.env.VORLIXA_REPLAYER || path.join(ROOT, 'build', 'native', 'tools', 'vorlixa-replay');
+export const CORECLI = path.join(ROOT, 'build', 'native', 'tools', 'corecli');
 
 // Starts the server with these arguments (--port 0 added); resolves to
 // { url, api, close() } once it prints the address it listens on.

@@ -91,7 +91,7 @@ describe('the protocol', () => {
       ['form body', 'register', { raw: 'name=ALPHA', headers: { 'Content-Type': 'application/x-www-form-urlencoded' } }, 415],
       ['unknown action', 'delete', {}, 400],
       ['no action', null, {}, 400],
-      ['oversized body', 'score', { raw: big, headers: { 'Content-Type': 'application/json' } }, 413],
+      ['oversized body', 'register', { raw: big, headers: { 'Content-Type': 'application/json' } }, 413],
     ];
     for (const [what, action, options, status] of cases) {
       const a = await call(server.api, action, options);
@@ -277,7 +277,7 @@ for (const store of STORES) {
       const { rows } = (await call(server.api, 'leaderboard')).body;
       assert.equal(rows.length, 100);
       assert.deepEqual(rows.slice(0, 3).map((r) => r.name), ['TIECC', 'TIEAA', 'TIEBB']);
-      assert.deepEqual(Object.keys(rows[0]).sort(), ['country', 'date', 'level', 'name', 'score', 'start']);
+      assert.deepEqual(Object.keys(rows[0]).sort(), ['country', 'date', 'level', 'name', 'score', 'start', 'verified']);
       assert.deepEqual(rows[0], { ...rows[0], score: 20000, start: 2, level: 6, country: 'ZZ' });
       const ordered = rows.slice(3).map((r) => r.score);
       assert.deepEqual(ordered, Array.from({ length: 97 }, (_, k) => 10000 + (101 - k) * 10));

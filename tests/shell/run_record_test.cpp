@@ -10,6 +10,7 @@
 #include "fake_host.h"
 #include "game/game.h"
 #include "ranking/rank_net.h"
+#include "scripted_page.h"
 #include "shell/events.h"
 #include "shell/headless.h"
 #include "shell/loop.h"
@@ -25,33 +26,15 @@ constexpr float PAD_MARK = 0.7071f;  // a stick position no other part of a reco
 // resize and a gamepad, the page clock following the frames.
 class RunRecordTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    fakehost::reset();
-    fakehost::state().elements["scoreEntry"].hidden = true;
-    startUp(*g, 77);
-    g->page.ranking.callsign = "TESTER";
-  }
+  void SetUp() override { page.open(77, "TESTER"); }
 
   // A fresh page game, as at start-up.
-  void restart() {
-    g = std::make_unique<Game>();
-    t = 0;
-    count = 0;
-    SetUp();
-  }
+  void restart() { SetUp(); }
 
-  void frames(int n, bool jitter = false) {
-    for (int i = 0; i < n; ++i) {
-      ++count;
-      // Whole thousandths as the page's clock mostly gives, or a stamp off that grid.
-      t = jitter ? t + 1000.0 / 61 : static_cast<double>(count) * 16667 / 1000;
-      fakehost::state().now = t + 0.25;  // reads within a frame come a little later
-      frame(*g, t);
-    }
-  }
+  void frames(int n, bool jitter = false) { page.frames(n, jitter); }
   void event(const char* type, const char* target, const char* key, double x = 0, double y = 0,
              int flags = 0) {
-    handleEvent(*g, PageEvent{type, target, key, x, y, flags});
+    page.event(type, target, key, x, y, flags);
   }
 
   // Lands, drives, aims, fires, pauses, loses focus, resizes, uses a pad.
@@ -72,7 +55,7 @@ class RunRecordTest : public ::testing::Test {
     frames(20);
     event("keydown", "", "p");
     event("keyup", "", "p");
-    padFrame = count;
+    padFrame = page.count;
     fakehost::state().gamepad.assign(21, 0.f);
     fakehost::state().gamepad[1] = -PAD_MARK;  // left stick forward
     fakehost::state().gamepad[3] = -1;
@@ -91,9 +74,9 @@ class RunRecordTest : public ::testing::Test {
     frames(30);
   }
 
-  std::unique_ptr<Game> g = std::make_unique<Game>();
-  double t = 0;
-  uint64_t count = 0, padFrame = 0;
+  ScriptedPage page;
+  std::unique_ptr<Game>& g = page.g;
+  uint64_t padFrame = 0;
 };
 
 TEST_F(RunRecordTest, AMissionReplaysToTheSameScoreLevelAndDigestWhateverEndsIt) {
@@ -125,7 +108,7 @@ TEST_F(RunRecordTest, AMissionReplaysToTheSameScoreLevelAndDigestWhateverEndsIt)
     const ReplayResult r = replayRun(run.bytes);
     EXPECT_EQ(r.error, "") << c.ending;
     EXPECT_FALSE(r.divergedAt) << c.ending;
-    EXPECT_EQ(r.frames, count) << c.ending;
+    EXPECT_EQ(r.frames, page.count) << c.ending;
     EXPECT_EQ(r.score, run.score) << c.ending;
     EXPECT_EQ(r.level, run.level) << c.ending;
     EXPECT_EQ(r.digest, run.digest) << c.ending;
@@ -172,22 +155,8 @@ TEST_F(RunRecordTest, BrokenOrEndlessRecordsStopWithAClearErrorAtTheirLimit) {
   ASSERT_EQ(replayRun(good).error, "");
   const Bytes header = g->page.tape.header;
 
-  // A run that never ends: frames without number and a gamepad read for each.
-  Bytes calls, reads;
-  putByte(calls, 1);  // frames
-  putVarint(calls, uint64_t{1} << 62);
-  putSigned(calls, 16667);
-  int64_t ticks = 0;
-  putByte(reads, 1);  // the landing's start on the page clock
-  putMilli(reads, 0, &ticks);
-  putByte(reads, 4);  // the gamepad, unchanged, ever after
-  putVarint(reads, uint64_t{1} << 62);
-  Bytes endless = header;
-  endless.back() = 0;  // no layout measurement pending: the gamepad is each frame's only read
-  putVarint(endless, calls.size());
-  endless.insert(endless.end(), calls.begin(), calls.end());
-  putVarint(endless, reads.size());
-  endless.insert(endless.end(), reads.begin(), reads.end());
+  // A run that never ends.
+  const Bytes endless = endlessRecord(header);
 
   Bytes otherBuild = good;
   otherBuild[4 + 1 + 1 + std::strlen(RANK_VERSION)] ^= 1;
@@ -231,6 +200,22 @@ TEST_F(RunRecordTest, BrokenOrEndlessRecordsStopWithAClearErrorAtTheirLimit) {
     const ReplayResult r = replayRun(changed, fewFrames);
     EXPECT_TRUE(!r.error.empty() || r.digest == g->page.tape.last.digest) << n;
   }
+}
+
+TEST_F(RunRecordTest, APilotedMissionOnKeysAloneReplaysAsItsOwnRecordSays) {
+  flyScriptedMission(page, 0, 10);
+  const FinishedRun& run = g->page.tape.last;
+  ASSERT_FALSE(run.bytes.empty());
+  const ReplayResult r = replayRun(run.bytes);
+  EXPECT_EQ(r.error, "");
+  EXPECT_FALSE(r.probed);
+  EXPECT_EQ(r.score, run.score);
+  EXPECT_EQ(r.claimedScore, run.score);
+  EXPECT_EQ(r.digest, run.digest);
+  ASSERT_TRUE(r.run);
+  EXPECT_EQ(r.run->callsign, "TESTER");
+  EXPECT_EQ(r.run->start, 0);
+  EXPECT_EQ(r.run->buildId, coreBuildId());
 }
 
 }  // namespace

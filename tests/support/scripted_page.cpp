@@ -1,0 +1,93 @@
+#include "scripted_page.h"
+
+#include "base/byte_codec.h"
+#include "fake_host.h"
+#include "frontend/demo_pilot.h"
+#include "game/page_event.h"
+#include "shell/events.h"
+#include "shell/loop.h"
+
+namespace game {
+
+namespace {
+// The key names the page sends for the keys the pilot holds.
+constexpr const char* KEY_NAMES[] = {
+    "q", "o", "w", "a", "s", "l", "arrowup", "arrowdown", "arrowleft", "arrowright", " ", "m", "x"};
+constexpr int PILOT_KEYS = static_cast<int>(std::size(KEY_NAMES));
+constexpr int LANDING_FRAMES = 12 * 60;
+}  // namespace
+
+void ScriptedPage::open(uint64_t playSeed, const std::string& callsign) {
+  fakehost::reset();
+  fakehost::state().elements["scoreEntry"].hidden = true;
+  g = std::make_unique<Game>();
+  t = 0;
+  count = 0;
+  startUp(*g, playSeed);
+  g->page.ranking.callsign = callsign;
+}
+
+void ScriptedPage::frames(int n, bool jitter) {
+  for (int i = 0; i < n; ++i) {
+    ++count;
+    t = jitter ? t + 1000.0 / 61 : static_cast<double>(count) * 16667 / 1000;
+    fakehost::state().now = t + 0.25;  // reads within a frame come a little later
+    frame(*g, t);
+  }
+}
+
+void ScriptedPage::event(const char* type, const char* target, const char* key, double x, double y,
+                         int flags) {
+  handleEvent(*g, PageEvent{type, target, key, x, y, flags});
+}
+
+void ScriptedPage::pilotFrames(int n) {
+  for (int i = 0; i < n; ++i) {
+    if (g->page.mode == Mode::Play && !g->run.dead) {
+      const KeySet held = g->input.keys;
+      demoAI(*g);
+      const KeySet wanted = g->input.keys;
+      g->input.keys = held;  // only the events below may change them
+      for (int k = 0; k < PILOT_KEYS; ++k) {
+        const auto key = static_cast<HeldKey>(k);
+        if (held.has(key) != wanted.has(key))
+          event(wanted.has(key) ? "keydown" : "keyup", "", KEY_NAMES[k]);
+      }
+    }
+    frames(1);
+  }
+}
+
+void flyScriptedMission(ScriptedPage& page, int start, double seconds) {
+  if (!launchMission(*page.g, start)) return;
+  page.frames(LANDING_FRAMES);
+  const auto playFrames = static_cast<int64_t>(seconds * 60);
+  for (int64_t i = 0; i < playFrames && !page.g->page.scoreDialogOpen; ++i) page.pilotFrames(1);
+  if (!page.g->page.scoreDialogOpen && !page.g->run.dead) {
+    page.event("keydown", "", "escape");
+    page.frames(5);
+    page.event("click", "quitYes", "");
+  }
+  // A lost tank's destruction sequence plays to the score.
+  for (int i = 0; i < 60 * 60 && !page.g->page.tape.ended; ++i) page.frames(1);
+}
+
+Bytes endlessRecord(Bytes header) {
+  Bytes calls, reads;
+  putByte(calls, 1);  // frames
+  putVarint(calls, uint64_t{1} << 62);
+  putSigned(calls, 16667);
+  int64_t ticks = 0;
+  putByte(reads, 1);  // the landing's start on the page clock
+  putMilli(reads, 0, &ticks);
+  putByte(reads, 4);  // the gamepad, unchanged, ever after
+  putVarint(reads, uint64_t{1} << 62);
+  header.back() = 0;  // no layout measurement pending: the gamepad is each frame's only read
+  putVarint(header, calls.size());
+  header.insert(header.end(), calls.begin(), calls.end());
+  putVarint(header, reads.size());
+  header.insert(header.end(), reads.begin(), reads.end());
+  return header;
+}
+
+}  // namespace game
