@@ -460,5 +460,84 @@ TEST_F(RankSync, UnknownOrRepeatedAnswersChangeNothing) {
   EXPECT_EQ(page.ranking().globalScores.size(), 1u);
 }
 
+// A global mission's row goes with its run record, kept under its own key
+// beside the queue; a server that refuses the record (another core build, say)
+// gets the row once more without it, and the record leaves storage with the row.
+TEST_F(RankSync, AGlobalMissionsRowCarriesItsRunRecordAndGoesWithoutItWhenTheRecordIsRefused) {
+  for (const bool storageWorks : {true, false}) {
+    fakehost::reset();
+    Page page;
+    page.answerOk({{"rows", json::array()}});
+    page.click("startMission");
+    page.input("callsign", "ALPHA");
+    page.click("commanderConfirm");
+    page.answerOk();                           // register
+    page.answerOk({{"rows", json::array()}});  // the gate's synchronisation
+    endLanding(*page.g);
+    for (int i = 1; i <= 30; ++i) page.frameAt(1000 + i * 16.667);
+    page.g->run.score = 1000;
+    fakehost::state().storageFails = !storageWorks;
+    handleEvent(*page.g, {"keydown", "", "escape", 0, 0, 0});
+    handleEvent(*page.g, {"keydown", "", "y", 0, 0, 0});
+    const Bytes& record = page.g->page.tape.last.bytes;
+    ASSERT_FALSE(record.empty());
+    ASSERT_EQ(page.ranking().pending.size(), 1u) << storageWorks;
+    const std::string id = page.ranking().pending.front().id;
+    const std::string key = RUN_KEY_PREFIX + id;
+    EXPECT_EQ(fakehost::state().storage.count(key), storageWorks ? 1u : 0u);
+
+    const fakehost::Fetch sent = page.answer(422, R"({"ok":false,"error":"unknown core build"})");
+    const json body = json::parse(sent.body);
+    EXPECT_EQ(body["id"], id);
+    EXPECT_EQ(body["run"], base64Encode(record)) << "the record, whatever storage did";
+    const fakehost::Fetch again = page.answerOk({{"verified", false}});
+    EXPECT_EQ(json::parse(again.body), (json{{"id", id},
+                                             {"name", "ALPHA"},
+                                             {"score", 1000},
+                                             {"start", 1},
+                                             {"level", 1}}));
+    EXPECT_EQ(page.next().url, std::string(API) + "?action=leaderboard");
+    EXPECT_TRUE(page.ranking().pending.empty());
+    EXPECT_EQ(fakehost::state().storage.count(key), 0u);
+  }
+}
+
+// Leaderboard rows keep the server's verified mark and run key, in the table
+// and in the stored copy; the table marks the first and offers the second.
+TEST_F(RankSync, VerifiedRowsAreMarkedAndRowsWithARunOfferIt) {
+  json verified = row("", "BRAVO", 700);
+  verified["verified"] = true;
+  verified["run"] = "k7/x";
+  json plain = row("", "ALPHA", 500);
+  plain["verified"] = false;
+  Page page;
+  page.answerOk({{"rows", json::array({verified, plain, row("", "OLDIE", 100)})}});
+  page.click("highScores");
+  const auto& rows = element("scoreRows").rows;
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows[0].size(), 7u);
+  EXPECT_EQ(rows[0][3], "700 ✓");
+  EXPECT_EQ(rows[0][6], "\x01▶");
+  EXPECT_EQ(rows[1][3], "500");
+  EXPECT_EQ(rows[1][6], "");
+  EXPECT_EQ(rows[2][3], "100");
+  const auto stored = rowsLocal(REMOTE_KEY);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(stored[0].verified);
+  EXPECT_EQ(stored[0].run, "k7/x");
+  EXPECT_FALSE(stored[1].verified);
+
+  page.answerOk({{"rows", json::array({verified, plain})}});  // the table's own exchange
+  page.click("scoreRows-1");
+  EXPECT_EQ(page.unanswered(), 0u) << "a row without a run asks for none";
+  page.click("scoreRows-0");
+  ASSERT_EQ(page.unanswered(), 1u);
+  EXPECT_EQ(page.next().url, std::string(API) + "?action=run&run=k7%2Fx");
+  EXPECT_EQ(page.next().maxBodyBytes, RANK_MAX_RUN_BODY);
+  page.answer(404, R"({"ok":false,"error":"no such run"})");
+  EXPECT_NE(element("rankStatus").text.find("RUN NOT AVAILABLE"), std::string::npos);
+  EXPECT_FALSE(page.g->page.watch.replay);
+}
+
 }  // namespace
 }  // namespace game
