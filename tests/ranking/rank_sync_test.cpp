@@ -491,11 +491,8 @@ TEST_F(RankSync, AGlobalMissionsRowCarriesItsRunRecordAndGoesWithoutItWhenTheRec
     EXPECT_EQ(body["id"], id);
     EXPECT_EQ(body["run"], base64Encode(record)) << "the record, whatever storage did";
     const fakehost::Fetch again = page.answerOk({{"verified", false}});
-    EXPECT_EQ(json::parse(again.body), (json{{"id", id},
-                                             {"name", "ALPHA"},
-                                             {"score", 1000},
-                                             {"start", 1},
-                                             {"level", 1}}));
+    EXPECT_EQ(json::parse(again.body),
+              (json{{"id", id}, {"name", "ALPHA"}, {"score", 1000}, {"start", 1}, {"level", 1}}));
     EXPECT_EQ(page.next().url, std::string(API) + "?action=leaderboard");
     EXPECT_TRUE(page.ranking().pending.empty());
     EXPECT_EQ(fakehost::state().storage.count(key), 0u);
