@@ -163,9 +163,10 @@ void leaderboardAnswered(Game& g, const json& answer) {
 }
 
 void scoreAnswered(Game& g, const RankRequest& request, int status, bool ok) {
-  // A record this server will not take (another core build, say) must not
-  // hold the queue: the row goes once more without it, to be ranked unverified.
-  if (!ok && status == 422 && request.withRun) {
+  // A record this server will not take (422: another core build, say) must
+  // not cost the row: it goes once more without it, to be ranked unverified.
+  // So does a row an older server found too big (413) only for its record.
+  if (!ok && (status == 422 || status == 413) && request.withRun) {
     dropQueuedRun(g, request.rowId);
     syncNext(g);
   } else if (ok || refusedForGood(status)) {

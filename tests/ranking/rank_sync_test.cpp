@@ -464,7 +464,12 @@ TEST_F(RankSync, UnknownOrRepeatedAnswersChangeNothing) {
 // beside the queue; a server that refuses the record (another core build, say)
 // gets the row once more without it, and the record leaves storage with the row.
 TEST_F(RankSync, AGlobalMissionsRowCarriesItsRunRecordAndGoesWithoutItWhenTheRecordIsRefused) {
-  for (const bool storageWorks : {true, false}) {
+  const struct {
+    bool storageWorks;
+    int status;  // the answer to the row sent with its record
+  } table[] = {{true, 422}, {false, 422}, {true, 413}};
+  for (const auto& c : table) {
+    const bool storageWorks = c.storageWorks;
     fakehost::reset();
     Page page;
     page.answerOk({{"rows", json::array()}});
@@ -486,7 +491,7 @@ TEST_F(RankSync, AGlobalMissionsRowCarriesItsRunRecordAndGoesWithoutItWhenTheRec
     const std::string key = RUN_KEY_PREFIX + id;
     EXPECT_EQ(fakehost::state().storage.count(key), storageWorks ? 1u : 0u);
 
-    const fakehost::Fetch sent = page.answer(422, R"({"ok":false,"error":"unknown core build"})");
+    const fakehost::Fetch sent = page.answer(c.status, R"({"ok":false,"error":"refused"})");
     const json body = json::parse(sent.body);
     EXPECT_EQ(body["id"], id);
     EXPECT_EQ(body["run"], base64Encode(record)) << "the record, whatever storage did";
