@@ -160,8 +160,8 @@ TEST_F(RankSync, StartUpFetchesTheLeaderboardAndTheTableShowsItOnline) {
   page.click("highScores");
   EXPECT_EQ(element("rankingTitle").text, "GLOBAL HIGH SCORES / TOP 100");
   EXPECT_EQ(element("scoreRows").rows, (std::vector<std::vector<std::string>>{
-                                           {"1", "CHARLIE", "🇩🇪 DE · Germany", "900", "1", "1"},
-                                           {"2", "BRAVO", "Unknown", "500", "1", "1"}}));
+                                           {"1", "CHARLIE", "🇩🇪 DE · Germany", "900", "1", "1", ""},
+                                           {"2", "BRAVO", "Unknown", "500", "1", "1", ""}}));
 }
 
 // Whatever the reason, an answer that is not a success leaves the ranking
