@@ -253,7 +253,7 @@ std::optional<bool> watchEvent(Game& g, const PageEvent& e) {
 }
 
 void syncWatchButton(Game& g) {
-  setDisabled(g.page.dom, "watchLast", g.page.tape.last.bytes.empty());
+  setHidden(g.page.dom, "watchLast", g.page.tape.last.bytes.empty());
 }
 
 }  // namespace game

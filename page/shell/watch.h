@@ -35,7 +35,7 @@ std::optional<bool> watchEvent(Game& g, const PageEvent& e);
 void leaveWatch(Game& g);
 void togglePauseWatch(Game& g);
 void setWatchSpeed(Game& g, int speed);
-// The menu's WATCH LAST RUN button: enabled once a mission has a record.
+// The menu's WATCH LAST RUN button: shown once a mission has a record.
 void syncWatchButton(Game& g);
 
 }  // namespace game

@@ -101,7 +101,7 @@ test('a global run goes with its record, and a watched run replays to its end le
   const game = await openGame(browser, PAGE_URL);
   const { page } = game;
   try {
-    assert.equal(await page.isDisabled('#watchLast'), true, 'no run to watch yet');
+    assert.equal(await page.isVisible('#watchLast'), false, 'no run to watch yet');
     await page.click('#commanderBadge');
     await page.fill('#callsign', 'ALPHA');
     await page.click('#commanderConfirm');

@@ -269,7 +269,7 @@ TEST_F(RunRecordTest, WatchingTheLastRunReplaysItWithoutTouchingThePageGame) {
   ASSERT_EQ(g->page.mode, Mode::Demo);
   frames(3);
   const FinishedRun run = g->page.tape.last;
-  EXPECT_FALSE(fakehost::state().elements["watchLast"].disabled);
+  EXPECT_FALSE(fakehost::state().elements["watchLast"].hidden);
   const uint64_t before = stateDigest(*g);
   const std::size_t scores = g->page.ranking.scores.size();
 
