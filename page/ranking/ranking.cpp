@@ -105,6 +105,7 @@ void showScores(Game& g) {
 
 void closeScores(Game& g) {
   setHidden(g.page.dom, "results", true);
+  g.page.ranking.notice.clear();  // a word on a row's run is for while the table shows
 }
 
 void refreshScores(Game& g) {
