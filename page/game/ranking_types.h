@@ -23,6 +23,10 @@ struct ScoreRow {
 
 enum class RankState : uint8_t { LocalOffline, Unknown, GlobalOnline, Offline };
 
+// Whether the ranking service takes run records, as its leaderboard shows:
+// a server that does marks every row verified or not.
+enum class RunSupport : uint8_t { Unknown, Takes, Refuses };
+
 // The requests the ranking service answers.
 enum class RankAction : uint8_t { Register, Score, Leaderboard, Run };
 
@@ -64,6 +68,7 @@ struct Ranking {
   // Run records (base64) of queued rows made in this page, by row id; stored
   // rows' records are also under their own keys, for a later page.
   std::map<std::string, std::string> queuedRuns;
+  RunSupport serverRuns = RunSupport::Unknown;  // learnt from the last leaderboard with rows
   std::string notice;  // a short word on the last WATCH asked of the table ("" none)
 };
 

@@ -131,7 +131,9 @@ void syncNext(Game& g) {
     request.action = RankAction::Score;
     request.rowId = head.id;
     json body = submissionJson(head);
-    if (std::string run = queuedRun(g, head.id); !run.empty()) {
+    // An older server refuses the longer body (or drops the connection over it).
+    std::string run = r.serverRuns == RunSupport::Refuses ? "" : queuedRun(g, head.id);
+    if (!run.empty()) {
       body["run"] = std::move(run);
       request.withRun = true;
     }
@@ -156,6 +158,8 @@ void leaderboardAnswered(Game& g, const json& answer) {
   Ranking& r = g.page.ranking;
   const auto rows = answer.find("rows");
   r.globalScores = rows != answer.end() ? rowsFromJson(*rows) : std::vector<ScoreRow>{};
+  if (rows != answer.end() && rows->is_array() && !rows->empty() && rows->front().is_object())
+    r.serverRuns = rows->front().contains("verified") ? RunSupport::Takes : RunSupport::Refuses;
   orderTable(r.globalScores);  // sorted before the cut, whatever order the server sent
   storeLocal(REMOTE_KEY, rowsJson(r.globalScores));  // a refused write only loses the cache
   rankStatus(g, RankState::GlobalOnline);
@@ -166,7 +170,11 @@ void scoreAnswered(Game& g, const RankRequest& request, int status, bool ok) {
   // A record this server will not take (422: another core build, say) must
   // not cost the row: it goes once more without it, to be ranked unverified.
   // So does a row an older server found too big (413) only for its record.
-  if (!ok && (status == 422 || status == 413) && request.withRun) {
+  // With no answer at all from a server not known to take records, the
+  // record may be what it dropped the connection over: the row goes bare at once.
+  const bool bareAgain = status == 422 || status == 413 ||
+                         (status == 0 && g.page.ranking.serverRuns != RunSupport::Takes);
+  if (!ok && bareAgain && request.withRun) {
     dropQueuedRun(g, request.rowId);
     syncNext(g);
   } else if (ok || refusedForGood(status)) {

@@ -461,43 +461,60 @@ TEST_F(RankSync, UnknownOrRepeatedAnswersChangeNothing) {
 }
 
 // A global mission's row goes with its run record, kept under its own key
-// beside the queue; a server that refuses the record (another core build, say)
-// gets the row once more without it, and the record leaves storage with the row.
-TEST_F(RankSync, AGlobalMissionsRowCarriesItsRunRecordAndGoesWithoutItWhenTheRecordIsRefused) {
+// beside the queue; a server that refuses the record (another core build, say),
+// finds the body too big or drops it unanswered while not known to take
+// records gets the row once more without it, and the record leaves storage
+// with the row. A server whose board shows no verified marks gets no record.
+TEST_F(RankSync, AGlobalMissionsRowCarriesItsRunRecordUnlessTheServerCannotTakeIt) {
+  enum Server { Unknown, Takes, Older };
   const struct {
+    Server server;
     bool storageWorks;
-    int status;  // the answer to the row sent with its record
-  } table[] = {{true, 422}, {false, 422}, {true, 413}};
+    int status;      // the answer to the row sent with its record
+    bool sentAgain;  // at once, without the record
+  } table[] = {{Unknown, true, 422, true}, {Unknown, false, 422, true}, {Unknown, true, 413, true},
+               {Unknown, true, 0, true},   {Takes, true, 0, false},     {Older, true, 200, false}};
   for (const auto& c : table) {
-    const bool storageWorks = c.storageWorks;
+    SCOPED_TRACE(testing::Message() << "server " << c.server << ", status " << c.status);
     fakehost::reset();
+    json board = json::array();
+    if (c.server != Unknown) board.push_back(row("", "OLDIE", 50));
+    if (c.server == Takes) board[0]["verified"] = false;
     Page page;
-    page.answerOk({{"rows", json::array()}});
+    page.answerOk({{"rows", board}});
     page.click("startMission");
     page.input("callsign", "ALPHA");
     page.click("commanderConfirm");
-    page.answerOk();                           // register
-    page.answerOk({{"rows", json::array()}});  // the gate's synchronisation
+    page.answerOk();                   // register
+    page.answerOk({{"rows", board}});  // the gate's synchronisation
     endLanding(*page.g);
     for (int i = 1; i <= 30; ++i) page.frameAt(1000 + i * 16.667);
     page.g->run.score = 1000;
-    fakehost::state().storageFails = !storageWorks;
+    fakehost::state().storageFails = !c.storageWorks;
     handleEvent(*page.g, {"keydown", "", "escape", 0, 0, 0});
     handleEvent(*page.g, {"keydown", "", "y", 0, 0, 0});
     const Bytes& record = page.g->page.tape.last.bytes;
     ASSERT_FALSE(record.empty());
-    ASSERT_EQ(page.ranking().pending.size(), 1u) << storageWorks;
+    ASSERT_EQ(page.ranking().pending.size(), 1u);
     const std::string id = page.ranking().pending.front().id;
     const std::string key = RUN_KEY_PREFIX + id;
-    EXPECT_EQ(fakehost::state().storage.count(key), storageWorks ? 1u : 0u);
+    EXPECT_EQ(fakehost::state().storage.count(key), c.storageWorks ? 1u : 0u);
 
-    const fakehost::Fetch sent = page.answer(c.status, R"({"ok":false,"error":"refused"})");
-    const json body = json::parse(sent.body);
-    EXPECT_EQ(body["id"], id);
-    EXPECT_EQ(body["run"], base64Encode(record)) << "the record, whatever storage did";
+    const json bare = {{"id", id}, {"name", "ALPHA"}, {"score", 1000}, {"start", 1}, {"level", 1}};
+    if (c.server == Older) {
+      EXPECT_EQ(json::parse(page.answerOk().body), bare);
+      continue;
+    }
+    const fakehost::Fetch sent = page.answer(c.status, c.status ? R"({"ok":false})" : "");
+    EXPECT_EQ(json::parse(sent.body)["run"], base64Encode(record)) << "whatever storage did";
+    if (!c.sentAgain) {
+      EXPECT_EQ(page.unanswered(), 0u);
+      EXPECT_EQ(element("rankStatus").text, "OFFLINE");
+      EXPECT_EQ(queuedRun(*page.g, id), base64Encode(record)) << "kept for the next try";
+      continue;
+    }
     const fakehost::Fetch again = page.answerOk({{"verified", false}});
-    EXPECT_EQ(json::parse(again.body),
-              (json{{"id", id}, {"name", "ALPHA"}, {"score", 1000}, {"start", 1}, {"level", 1}}));
+    EXPECT_EQ(json::parse(again.body), bare);
     EXPECT_EQ(page.next().url, std::string(API) + "?action=leaderboard");
     EXPECT_TRUE(page.ranking().pending.empty());
     EXPECT_EQ(fakehost::state().storage.count(key), 0u);
