@@ -152,4 +152,9 @@ inline ByteReader readerOf(const Bytes& bytes) {
   return ByteReader{bytes.data(), bytes.size(), 0, false};
 }
 
+// Standard base64 with padding, as records travel in text (JSON, storage).
+std::string base64Encode(const Bytes& bytes);
+// The bytes of standard padded base64 text; false for anything else.
+bool base64Decode(std::string_view text, Bytes* out);
+
 }  // namespace game

@@ -37,6 +37,15 @@ HOST_CALL(setCanvasBacking, void, (const char* canvasId, int width, int height),
 HOST_CALL(setStrokeCap, void, (const char* canvasId, double devicePixels),
           (canvasId, devicePixels))
 
+// Where the calls that follow go, while the page shows a replayed run (WATCH)
+// whose game must leave the page as it found it. 0: the page's own game (at
+// start). 1: a replay; every call that changes the page is dropped (elements,
+// canvases, stroke caps, storage, requests, sound, fullscreen, focus), reads
+// answer as always, and setCanvasBacking of "c" only notes the replay's
+// backing size. 2: as 1, and drawCanvas of "c" is replayed onto the real
+// canvas fitted to it (scaled to fit, centred, the rest black).
+HOST_CALL(replayOutput, void, (int mode), (mode))
+
 // --- dom (elements by id; a missing element makes every call a no-op) -----
 
 // Sets the element's text content: always as text, never parsed as markup.
@@ -189,6 +198,7 @@ HOST_CALL(storageRead, int, (const char* key, char* buf, std::size_t capacity),
 
 // Stores value under key, best effort: a full or refused storage drops it and
 // answers false, so the core keeps its own copy of anything it still needs.
+// An empty value removes the key (stored values are JSON, never empty).
 HOST_CALL(storageSet, bool, (const char* key, const char* value), (key, value))
 
 // --- audio (guarded: a failing browser call is swallowed) ------------------

@@ -21,6 +21,7 @@
 #include "game/ranking_types.h"
 #include "game/render_types.h"
 #include "game/run_tape.h"
+#include "game/watch_types.h"
 #include "game/weapon_types.h"
 #include "game/world_types.h"
 
@@ -73,6 +74,7 @@ struct Session {
   double stepMs = 0;               // the last frame's simulation step, for measured runs
   uint64_t sectorsBuilt = 0;       // demo restarts, missions and sector advances alike
   RunTape tape;                    // the mission's run record, and the last finished one
+  Watch watch;                     // a recorded run shown in the page (WATCH)
 };
 
 // Lives for one run, from the first sector to the end of the mission.

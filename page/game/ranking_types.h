@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,12 +17,18 @@ struct ScoreRow {
   double score = 0, start = 0, level = 0;  // start and level are 1-based
   std::optional<double> date;              // ms since 1970; server rows may have none
   std::string country;                     // as recorded; only two capitals count as a country
+  bool verified = false;                   // server rows: the server replayed the run to this score
+  std::string run;  // server rows: the server's key of the kept run record ("" none)
 };
 
 enum class RankState : uint8_t { LocalOffline, Unknown, GlobalOnline, Offline };
 
-// The three requests the ranking service answers.
-enum class RankAction : uint8_t { Register, Score, Leaderboard };
+// Whether the ranking service takes run records, as its leaderboard shows:
+// a server that does marks every row verified or not.
+enum class RunSupport : uint8_t { Unknown, Takes, Refuses };
+
+// The requests the ranking service answers.
+enum class RankAction : uint8_t { Register, Score, Leaderboard, Run };
 
 // A request sent and not yet answered. An answer is matched to it by id, so a
 // late or unknown answer changes nothing it should not.
@@ -30,6 +37,8 @@ struct RankRequest {
   RankAction action = RankAction::Leaderboard;
   uint32_t identityVersion = 0;  // Register: the confirmation it answers for
   std::string rowId;             // Score: the queued row it submits
+  bool withRun = false;          // Score: the row's run record went with it
+  std::string runKey;            // Run: the server's key of the record asked for
 };
 
 // A mission waiting for the callsign gate.
@@ -56,6 +65,11 @@ struct Ranking {
   int nextRequestId = 1;
   std::vector<RankRequest> inFlight;
   double timerDue = -1;  // page clock (ms) of the next periodic synchronisation; <0 unset
+  // Run records (base64) of queued rows made in this page, by row id; stored
+  // rows' records are also under their own keys, for a later page.
+  std::map<std::string, std::string> queuedRuns;
+  RunSupport serverRuns = RunSupport::Unknown;  // learnt from the last leaderboard with rows
+  std::string notice;  // a short word on the last WATCH asked of the table ("" none)
 };
 
 }  // namespace game

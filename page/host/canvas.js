@@ -51,8 +51,10 @@
 
   const HANDLERS = {
     SetTransform(r, w, i) {
-      r.ctx.setTransform(w[i], w[i + 1], w[i + 2], w[i + 3], w[i + 4], w[i + 5]);
-      setScale(r, areaScale(w[i], w[i + 1], w[i + 2], w[i + 3]));
+      // A fitted list (a replay shown on a canvas of another size) sits under its base.
+      const k = r.fit.k, x = r.fit.x, y = r.fit.y;
+      r.ctx.setTransform(k * w[i], k * w[i + 1], k * w[i + 2], k * w[i + 3], k * w[i + 4] + x, k * w[i + 5] + y);
+      setScale(r, k * areaScale(w[i], w[i + 1], w[i + 2], w[i + 3]));
       return 6;
     },
     Save(r) { r.ctx.save(); r.scales.push(r.scale); r.depth++; return 0; },
@@ -180,6 +182,16 @@
     return list;
   }
 
+  const NO_FIT = { k: 1, x: 0, y: 0 };
+
+  // How a list drawn for a fromW × fromH backing store fits a w × h one:
+  // scaled to fit whole, centred.
+  function fitInto(fromW, fromH, w, h) {
+    if (!(fromW > 0 && fromH > 0 && w > 0 && h > 0)) return NO_FIT;
+    const k = Math.min(w / fromW, h / fromH);
+    return { k, x: (w - fromW * k) / 2, y: (h - fromH * k) / 2 };
+  }
+
   // Replays words (Float32Array) with the string table bytes (Uint8Array) on ctx.
   // Returns the number of commands run; stops at the first unknown opcode.
   // canvasById finds the source of a DrawCanvas command (null: none).
@@ -189,9 +201,11 @@
   }
 
   // The same with the string table already decoded.
-  function replayDecoded(ctx, words, strings, canvasById, strokeCap = 0) {
+  // fit: the list's drawing scaled by k and moved by (x, y) on this canvas.
+  function replayDecoded(ctx, words, strings, canvasById, strokeCap = 0, fit = NO_FIT) {
     const r = {
       ctx,
+      fit,
       canvas: canvasById,
       depth: 0,
       cap: strokeCap > 0 ? strokeCap : 0,
@@ -269,6 +283,31 @@
         if (perf) replayMs += perf.now() - began;
         return drawn;
       },
+      // A list drawn for a backing store of fromW × fromH device pixels, shown
+      // whole on this canvas: the bars beside it black, nothing drawn past it.
+      drawCanvasFitted(id, words, stringBytes, fromW, fromH) {
+        const ctx = contextFor(id);
+        if (!ctx) return 0;
+        const began = perf ? perf.now() : 0;
+        const fit = fitInto(fromW, fromH, ctx.canvas.width, ctx.canvas.height);
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.fillStyle = '#000';
+        ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+        ctx.beginPath();
+        ctx.rect(fit.x, fit.y, fromW * fit.k, fromH * fit.k);
+        ctx.clip();
+        ctx.setTransform(fit.k, 0, 0, fit.k, fit.x, fit.y);
+        let drawn = 0;
+        try {
+          drawn = replayDecoded(ctx, words, stringsOf(id, stringBytes || new Uint8Array(0)), canvasById,
+            caps.get(id) || 0, fit);
+        } finally {
+          ctx.restore();
+        }
+        if (perf) replayMs += perf.now() - began;
+        return drawn;
+      },
       setStrokeCap(id, devicePixels) {
         const px = Number(devicePixels);
         if (Number.isFinite(px) && px > 0) caps.set(id, px);
@@ -292,5 +331,5 @@
   }
 
   const ns = root.gameHost || (root.gameHost = {});
-  ns.canvas = { OPS, replay, decodeStrings, createStringCache, createCanvasAdapter };
+  ns.canvas = { OPS, replay, decodeStrings, createStringCache, createCanvasAdapter, fitInto };
 })(typeof window !== 'undefined' ? window : globalThis);

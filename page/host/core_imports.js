@@ -24,6 +24,9 @@ mergeInto(LibraryManager.library, {
   js_setStrokeCap: function (id, px) {
     Module.host.setStrokeCap(UTF8ToString(id), px);
   },
+  js_replayOutput: function (mode) {
+    Module.host.replayOutput(mode);
+  },
 
   js_setText: function (id, text) {
     Module.host.setText(UTF8ToString(id), UTF8ToString(text));

@@ -57,9 +57,19 @@
         for (let at = 0; at < cells.length; at += n) {
           const tr = doc.createElement('tr');
           const line = cells.slice(at, at + n);
+          const row = at / n;
           line.forEach((text, k) => {
             const td = doc.createElement('td');
-            td.textContent = text;
+            // A cell starting with U+0001 holds a button, named by the body and the row.
+            if (text.charCodeAt(0) === 1) {
+              const button = doc.createElement('button');
+              button.type = 'button';
+              button.id = `${id}-${row}`;
+              button.textContent = text.slice(1);
+              td.appendChild(button);
+            } else {
+              td.textContent = text;
+            }
             if (k === line.length - 1 && line.length < n) td.colSpan = n - k;
             tr.appendChild(td);
           });

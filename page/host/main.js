@@ -73,8 +73,10 @@
 
   const failed = (err) => console.error('The game core failed to start:', err);
   const canvasAdapter = ns.canvas.createCanvasAdapter(doc);
+  const host = createHost(canvasAdapter);
+  Object.assign(host, ns.replay.createReplaySink(host, canvasAdapter));
   root.createCore({
-    host: createHost(canvasAdapter),
+    host,
     instantiateWasm: ns.wasm.inlineInstantiator(ns.coreWasmBase64, failed),
   }).then((core) => run(core, canvasAdapter), failed);
 })(window);

@@ -53,6 +53,8 @@
       memory: () => query('memory'),
       // The last finished mission's run record (base64) with its score, level and digest.
       lastRun: () => query('lastRun'),
+      // The run being watched (WATCH): its replay's frames, score, level and digest; null when none.
+      watch: () => query('watch'),
       // The detail level in force, the player's setting and the delivered rate it was judged on.
       detail: () => query('detail'),
       // Chooses "auto", "full", "hairline" or "lowres" as the menu's toggle would.

@@ -19,11 +19,13 @@
         }
       },
       // True once stored; false when storage is missing, full or refuses.
+      // An empty value removes the key.
       storageSet(key, value) {
         try {
           const s = store();
           if (!s) return false;
-          s.setItem(key, value);
+          if (value === '') s.removeItem(key);
+          else s.setItem(key, value);
           return true;
         } catch (e) {
           return false; // quota or access refused: the core keeps going with memory only

@@ -24,6 +24,8 @@ const char* actionName(RankAction a) {
       return "register";
     case RankAction::Score:
       return "score";
+    case RankAction::Run:
+      return "run";
     case RankAction::Leaderboard:
       break;
   }
@@ -66,9 +68,8 @@ bool refusedForGood(int status) {
   return status >= 400 && status <= 499 && status != 408 && status != 429;
 }
 
-void storeQueue(Game& g) {
-  Ranking& r = g.page.ranking;
-  if (!storeLocal(QUEUE_KEY, rowsJson(r.pending))) r.storageRefused = true;
+std::string runKeyOf(const std::string& rowId) {
+  return RUN_KEY_PREFIX + rowId;
 }
 
 void removeQueued(Game& g, const std::string& rowId) {
@@ -76,7 +77,40 @@ void removeQueued(Game& g, const std::string& rowId) {
   pending.erase(std::remove_if(pending.begin(), pending.end(),
                                [&](const ScoreRow& row) { return row.id == rowId; }),
                 pending.end());
+  dropQueuedRun(g, rowId);
   storeQueue(g);
+}
+
+// A server's key in a query: unreserved characters as they are, the rest escaped.
+std::string queryEscaped(std::string_view text) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += HEX[u >> 4];
+      out += HEX[u & 15];
+    }
+  }
+  return out;
+}
+
+bool sendRequest(Game& g, RankRequest request, const std::optional<json>& data,
+                 const std::string& query = {}, int maxBody = RANK_MAX_BODY) {
+  Ranking& r = g.page.ranking;
+  if (r.endpoint.empty()) return false;
+  request.id = r.nextRequestId++;
+  const std::string url = r.endpoint + "?action=" + actionName(request.action) + query;
+  const std::string body =
+      data ? data->dump(-1, ' ', false, json::error_handler_t::replace) : std::string();
+  r.inFlight.push_back(request);
+  host::fetchStart(request.id, data ? "POST" : "GET", url.c_str(), body.c_str(), RANK_TIMEOUT_MS,
+                   maxBody);
+  return true;
 }
 
 void syncEnd(Game& g);
@@ -93,7 +127,17 @@ void syncNext(Game& g) {
   bool sent;
   if (!r.pending.empty() && r.rankOnline && validCall(r.callsign)) {
     const ScoreRow& head = r.pending.front();
-    sent = rankRequest(g, RankAction::Score, submissionJson(head), 0, head.id);
+    RankRequest request;
+    request.action = RankAction::Score;
+    request.rowId = head.id;
+    json body = submissionJson(head);
+    // An older server refuses the longer body (or drops the connection over it).
+    std::string run = r.serverRuns == RunSupport::Refuses ? "" : queuedRun(g, head.id);
+    if (!run.empty()) {
+      body["run"] = std::move(run);
+      request.withRun = true;
+    }
+    sent = sendRequest(g, request, body);
   } else {
     sent = rankRequest(g, RankAction::Leaderboard, std::nullopt);
   }
@@ -114,6 +158,8 @@ void leaderboardAnswered(Game& g, const json& answer) {
   Ranking& r = g.page.ranking;
   const auto rows = answer.find("rows");
   r.globalScores = rows != answer.end() ? rowsFromJson(*rows) : std::vector<ScoreRow>{};
+  if (rows != answer.end() && rows->is_array() && !rows->empty() && rows->front().is_object())
+    r.serverRuns = rows->front().contains("verified") ? RunSupport::Takes : RunSupport::Refuses;
   orderTable(r.globalScores);  // sorted before the cut, whatever order the server sent
   storeLocal(REMOTE_KEY, rowsJson(r.globalScores));  // a refused write only loses the cache
   rankStatus(g, RankState::GlobalOnline);
@@ -121,12 +167,40 @@ void leaderboardAnswered(Game& g, const json& answer) {
 }
 
 void scoreAnswered(Game& g, const RankRequest& request, int status, bool ok) {
-  if (ok || refusedForGood(status)) {
+  // A record this server will not take (422: another core build, say) must
+  // not cost the row: it goes once more without it, to be ranked unverified.
+  // So does a row an older server found too big (413) only for its record.
+  // With no answer at all from a server not known to take records, the
+  // record may be what it dropped the connection over: the row goes bare at once.
+  const bool bareAgain = status == 422 || status == 413 ||
+                         (status == 0 && g.page.ranking.serverRuns != RunSupport::Takes);
+  if (!ok && bareAgain && request.withRun) {
+    dropQueuedRun(g, request.rowId);
+    syncNext(g);
+  } else if (ok || refusedForGood(status)) {
     removeQueued(g, request.rowId);
     syncNext(g);
   } else {
     syncFailed(g);
   }
+}
+
+// The record of a ranking row to watch: handed to the watch as bytes, or a
+// short word in the table's status line when it did not come.
+void runAnswered(Game& g, const RankRequest& request, const std::optional<json>& answer) {
+  Watch& w = g.page.watch;
+  if (w.fetchingRun != request.runKey) return;  // asked for another since
+  w.fetchingRun.clear();
+  const json* run = nullptr;
+  if (answer)
+    if (const auto it = answer->find("run"); it != answer->end() && it->is_string()) run = &*it;
+  Bytes bytes;
+  if (!run || !base64Decode(run->get_ref<const std::string&>(), &bytes) || bytes.empty()) {
+    g.page.ranking.notice = "RUN NOT AVAILABLE";
+    rankStatus(g, g.page.ranking.rankState);
+    return;
+  }
+  w.arrived = std::move(bytes);
 }
 
 void registerAnswered(Game& g, const RankRequest& request, const json& answer) {
@@ -181,19 +255,53 @@ void loadRankEndpoint(Game& g) {
 
 bool rankRequest(Game& g, RankAction action, const std::optional<json>& data,
                  uint32_t identityVersion, std::string rowId) {
-  Ranking& r = g.page.ranking;
-  if (r.endpoint.empty()) return false;
   RankRequest request;
-  request.id = r.nextRequestId++;
   request.action = action;
   request.identityVersion = identityVersion;
   request.rowId = std::move(rowId);
-  const std::string url = r.endpoint + "?action=" + actionName(action);
-  const std::string body =
-      data ? data->dump(-1, ' ', false, json::error_handler_t::replace) : std::string();
-  r.inFlight.push_back(request);
-  host::fetchStart(request.id, data ? "POST" : "GET", url.c_str(), body.c_str(), RANK_TIMEOUT_MS,
-                   RANK_MAX_BODY);
+  return sendRequest(g, request, data);
+}
+
+bool storeQueue(Game& g) {
+  Ranking& r = g.page.ranking;
+  const json rows = rowsJson(r.pending);
+  if (storeLocal(QUEUE_KEY, rows)) return true;
+  for (const ScoreRow& row : r.pending) host::storageSet(runKeyOf(row.id).c_str(), "");
+  if (storeLocal(QUEUE_KEY, rows)) return true;
+  r.storageRefused = true;
+  return false;
+}
+
+void keepQueuedRun(Game& g, const std::string& rowId, std::string record) {
+  // A refused write keeps it for this page only.
+  host::storageSet(runKeyOf(rowId).c_str(), record);
+  g.page.ranking.queuedRuns[rowId] = std::move(record);
+}
+
+std::string queuedRun(const Game& g, const std::string& rowId) {
+  const auto& runs = g.page.ranking.queuedRuns;
+  if (const auto it = runs.find(rowId); it != runs.end()) return it->second;
+  std::string stored;
+  if (!host::storageGet(runKeyOf(rowId).c_str(), &stored)) return {};
+  Bytes bytes;
+  // Only what a page stores here: base64 of a record within the cap.
+  if (stored.size() > (MAX_RUN_BYTES + 2) / 3 * 4 || !base64Decode(stored, &bytes)) return {};
+  return stored;
+}
+
+void dropQueuedRun(Game& g, const std::string& rowId) {
+  g.page.ranking.queuedRuns.erase(rowId);
+  host::storageSet(runKeyOf(rowId).c_str(), "");
+}
+
+bool requestRun(Game& g, const std::string& key) {
+  if (!validRunKey(key)) return false;
+  RankRequest request;
+  request.action = RankAction::Run;
+  request.runKey = key;
+  if (!sendRequest(g, request, std::nullopt, "&run=" + queryEscaped(key), RANK_MAX_RUN_BODY))
+    return false;
+  g.page.watch.fetchingRun = key;
   return true;
 }
 
@@ -236,6 +344,9 @@ void rankAnswer(Game& g, int requestId, int status, const std::string& body) {
         leaderboardAnswered(g, *answer);
       else
         syncFailed(g);
+      break;
+    case RankAction::Run:
+      runAnswered(g, request, answer);
       break;
   }
 }

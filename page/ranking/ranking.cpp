@@ -13,7 +13,11 @@
 namespace game {
 
 namespace {
-constexpr int TABLE_COLUMNS = 6;
+constexpr int TABLE_COLUMNS = 7;
+constexpr char VERIFIED_MARK[] = " ✓";  // after the score the server replayed
+// A cell that starts with this is a button (the host gives it the body's id
+// and the row's place, "scoreRows-3").
+constexpr char BUTTON_CELL[] = "\x01";
 
 bool countsAsLocal(const Game& g, RankState v) {
   return !g.run.runOnline || !host::browserOnline() || v == RankState::LocalOffline ||
@@ -30,9 +34,10 @@ std::vector<std::string> tableCells(std::vector<ScoreRow> rows) {
     cells.push_back(std::to_string(++position));
     cells.push_back(r.name);
     cells.push_back(rankFlag(r.country));
-    cells.push_back(numberText(r.score));
+    cells.push_back(numberText(r.score) + (r.verified ? VERIFIED_MARK : ""));
     cells.push_back(numberText(r.start));
     cells.push_back(numberText(r.level));
+    cells.push_back(r.run.empty() ? "" : std::string(BUTTON_CELL) + "▶");
   }
   return cells;
 }
@@ -78,6 +83,7 @@ void rankStatus(Game& g, RankState v) {
   // The table's own line names the state, and a refused write besides.
   std::string line = rankStateText(v);
   if (r.storageRefused) line += " • persistent storage unavailable";
+  if (!r.notice.empty()) line += " • " + r.notice;
   setText(dom, "rankStatus", line);
   setHidden(dom, "rankStatus", false);
 }
@@ -99,6 +105,7 @@ void showScores(Game& g) {
 
 void closeScores(Game& g) {
   setHidden(g.page.dom, "results", true);
+  g.page.ranking.notice.clear();  // a word on a row's run is for while the table shows
 }
 
 void refreshScores(Game& g) {

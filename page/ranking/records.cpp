@@ -144,6 +144,9 @@ json rowJson(const ScoreRow& r) {
   j["level"] = numberJson(r.level);
   if (r.date) j["date"] = numberJson(*r.date);
   if (!r.country.empty()) j["country"] = r.country;
+  // Written only when set, so rows without them read as they always have.
+  if (r.verified) j["verified"] = true;
+  if (!r.run.empty()) j["run"] = r.run;
   return j;
 }
 
@@ -189,6 +192,9 @@ std::vector<ScoreRow> rowsFromJson(const json& list) {
     if (const auto date = entry.find("date"); date != entry.end() && finiteNumber(*date))
       r.date = date->get<double>();
     r.country = textOr(entry, "country");
+    const auto verified = entry.find("verified");
+    r.verified = verified != entry.end() && verified->is_boolean() && verified->get<bool>();
+    if (std::string run = textOr(entry, "run"); validRunKey(run)) r.run = std::move(run);
     rows.push_back(std::move(r));
   }
   return rows;
@@ -223,6 +229,11 @@ std::vector<ScoreRow> mergeRows(const std::vector<ScoreRow>& stored,
     for (const ScoreRow& r : *list)
       if (seen.insert(rowKey(r)).second) merged.push_back(r);
   return merged;
+}
+
+bool validRunKey(std::string_view key) {
+  return !key.empty() && key.size() <= 128 &&
+         std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
 bool validRowId(std::string_view id) {

@@ -54,6 +54,9 @@ std::vector<ScoreRow> mergeRows(const std::vector<ScoreRow>& stored,
 bool tidyQueue(std::vector<ScoreRow>& queue);
 // The five fields a row is submitted with: id, name, score, start, level.
 nlohmann::json submissionJson(const ScoreRow& row);
+// A server's key of a kept run record as a leaderboard row may carry it: 1 to
+// 128 visible ASCII characters (it goes into a request's query, escaped).
+bool validRunKey(std::string_view key);
 // 32 lower-case hexadecimal digits, as rankId makes them.
 bool validRowId(std::string_view id);
 

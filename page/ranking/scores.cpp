@@ -9,6 +9,7 @@
 #include "frontend/commander_gate.h"
 #include "frontend/controls.h"
 #include "game/game.h"
+#include "ranking/rank_net.h"
 #include "ranking/ranking.h"
 #include "ranking/records.h"
 
@@ -27,11 +28,13 @@ void addRow(Game& g, const char* key, std::vector<ScoreRow>& list, const ScoreRo
             ListKind kind) {
   list.push_back(row);
   list = mergeRows(rowsLocal(key), list);
-  if (kind == ListKind::Table)
+  if (kind == ListKind::Table) {
     orderTable(list);
-  else
+    if (!storeLocal(key, rowsJson(list))) g.page.ranking.storageRefused = true;
+  } else {
     tidyQueue(list);
-  if (!storeLocal(key, rowsJson(list))) g.page.ranking.storageRefused = true;
+    storeQueue(g);
+  }
 }
 
 void openScoreDialog(Game& g, double points, bool recorded) {
@@ -66,6 +69,10 @@ void saveScore(Game& g, bool showDialog) {
     row.country = r.rankCountry;
     addRow(g, SCORE_KEY, r.scores, row, ListKind::Table);
     if (g.run.runOnline) {
+      // The mission's run record goes with its row, so the server can replay it.
+      const RunTape& tape = g.page.tape;
+      if (tape.ended && !tape.last.bytes.empty() && tape.last.bytes.size() <= MAX_RUN_BYTES)
+        keepQueuedRun(g, row.id, base64Encode(tape.last.bytes));
       addRow(g, QUEUE_KEY, r.pending, row, ListKind::Queue);
       syncRanking(g);
     }

@@ -21,6 +21,7 @@
 #include "shell/detail_control.h"
 #include "shell/loop.h"
 #include "shell/run_record.h"
+#include "shell/watch.h"
 
 namespace game {
 
@@ -91,6 +92,7 @@ constexpr ClickAction CLICKS[] = {
     {"audioToggle", run<toggleMute>},
     {"menuAudio", run<menuAudioClick>},
     {"menuDetail", run<toggleDetail>},
+    {"watchLast", run<watchLastRun>},
     {"quitYes", quitYes},
     {"quitNo", quitNo},
 };
@@ -149,7 +151,10 @@ Response dispatch(Game& g, const PageEvent& e) {
   if (e.type == "resize") g.page.console.resizePending = true;
   if (e.type == "online") rankOnlineEvent(g);
   if (e.type == "offline") rankOfflineEvent(g);
-  if (e.type == "fetchdone") rankAnswer(g, static_cast<int>(e.x), static_cast<int>(e.y), e.value);
+  if (e.type == "fetchdone") {
+    rankAnswer(g, static_cast<int>(e.x), static_cast<int>(e.y), e.value);
+    watchArrived(g);
+  }
   return {};
 }
 
@@ -173,6 +178,7 @@ bool callsignFieldEvent(Game& g, const PageEvent& e) {
 bool handleEvent(Game& g, const PageEvent& e) {
   recordEvent(g, e);
   soundEvent(g, e);  // the first press opens the audio context, whatever else it does
+  if (const std::optional<bool> handled = watchEvent(g, e)) return *handled;
   // The fields keep their own editing.
   if (levelFieldEvent(g, e) || callsignFieldEvent(g, e)) return false;
   const Response r = dispatch(g, e);

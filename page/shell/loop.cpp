@@ -44,6 +44,7 @@
 #include "shell/run_record.h"
 #include "shell/sector.h"
 #include "shell/sequences.h"
+#include "shell/watch.h"
 #include "weapons/cannon.h"
 #include "weapons/lock.h"
 #include "weapons/rockets.h"
@@ -247,6 +248,11 @@ void submitCombatView(Game& g) {
 }
 
 void frame(Game& g, double t) {
+  // A watched run takes the page's frames; the page's own game waits.
+  if (watching(g)) {
+    watchFrame(g, t);
+    return;
+  }
   recordFrame(g, t);
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
@@ -291,7 +297,11 @@ void advance(Game& g, double dt) {
   // the destruction sequence when the tank was destroyed.
   if (g.page.mode == Mode::Play && g.run.dead) {
     updateDestruction(g, dt);
-    if (!destructionRunning(g)) saveScore(g);
+    // The record ends first, so the row it makes can carry it.
+    if (!destructionRunning(g)) {
+      endRunRecord(g);
+      saveScore(g);
+    }
   }
 }
 
@@ -327,6 +337,7 @@ void showMenu(Game& g) {
   saveScore(g, false);  // a mission left early keeps its score
   closeScoreDialog(g);
   showMenuCard(g);
+  syncWatchButton(g);
   restartMenuMusic(g);
   // The field offers the level the last mission started at, not the one it reached.
   setLevelField(g, std::to_string(g.run.runStart + 1));

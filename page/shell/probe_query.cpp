@@ -26,6 +26,7 @@
 #include "shell/probe.h"
 #include "shell/run_record.h"
 #include "shell/sequences.h"
+#include "shell/watch.h"
 #include "weapons/aim_candidates.h"
 #include "weapons/lock.h"
 #include "weapons/rockets.h"
@@ -379,6 +380,24 @@ const Query QUERIES[] = {
                     {"score", t.last.score},
                     {"level", t.last.level},
                     {"digest", digestText(t.last.digest)}})
+           .dump();
+     }},
+    // The run being watched: where its replay stands and how it ended; null
+    // while none is watched.
+    {"watch", 0, 0,
+     [](Game& g, const json&) -> Answer {
+       if (!watching(g)) return std::nullopt;
+       const Watch& w = g.page.watch;
+       const ReplayResult r = replayResult(*w.replay);
+       return json({{"over", w.replay->over},
+                    {"error", r.error},
+                    {"frames", r.frames},
+                    {"score", r.score},
+                    {"level", r.level},
+                    {"digest", digestText(r.digest)},
+                    {"paused", w.paused},
+                    {"speed", w.speed},
+                    {"who", w.who}})
            .dump();
      }},
     {"memory", 0, 0,

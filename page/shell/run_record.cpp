@@ -344,39 +344,6 @@ std::optional<ByteReader> section(ByteReader& r) {
   return s;
 }
 
-struct Replay {
-  Game& g;
-  ReplayResult& out;
-  const ReplayLimits& limits;
-  std::chrono::steady_clock::time_point began;
-
-  bool fail(std::string error) {
-    out.error = std::move(error);
-    return false;
-  }
-  // After every call: a read that left the record is a divergence here.
-  bool inStep() {
-    if (!g.page.tape.outOfStep) return true;
-    out.divergedAt = out.frames;
-    return fail("the replay left the recorded reads at frame " + std::to_string(out.frames));
-  }
-  // Before every call: events and probe calls cost time too.
-  bool inTime() {
-    const double spent =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    return spent <= limits.maxSeconds ||
-           fail("time limit of " + std::to_string(limits.maxSeconds) + " s reached");
-  }
-  bool frame(double t) {
-    if (out.frames >= limits.maxFrames)
-      return fail("frame limit of " + std::to_string(limits.maxFrames) + " reached");
-    if (!inTime()) return false;
-    game::frame(g, t);
-    ++out.frames;
-    return inStep();
-  }
-};
-
 bool readEvent(ByteReader& r, RunTape& t, PageEvent& e) {
   const uint8_t mask = r.byte();
   if (mask > 127) return false;
@@ -398,149 +365,197 @@ bool readEvent(ByteReader& r, RunTape& t, PageEvent& e) {
 }
 }  // namespace
 
-ReplayResult replayRun(const Bytes& bytes, const ReplayLimits& limits) {
-  ReplayResult out;
-  const auto began = std::chrono::steady_clock::now();
-  const auto finish = [began](ReplayResult& r) {
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    return r;
-  };
-  if (bytes.size() > limits.maxBytes) {
-    out.error = "record of " + std::to_string(bytes.size()) + " bytes is over the limit of " +
-                std::to_string(limits.maxBytes);
-    return finish(out);
+ReplayStepper::ReplayStepper() = default;
+ReplayStepper::~ReplayStepper() = default;
+
+namespace {
+double spentSeconds(const ReplayStepper& s) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.began).count();
+}
+
+bool stop(ReplayStepper& s, std::string error) {
+  if (s.out.error.empty()) s.out.error = std::move(error);
+  s.over = true;
+  return false;
+}
+
+// After every call: a read that left the record is a divergence here.
+bool inStep(ReplayStepper& s) {
+  if (!s.game->page.tape.outOfStep) return true;
+  s.out.divergedAt = s.out.frames;
+  return stop(s, "the replay left the recorded reads at frame " + std::to_string(s.out.frames));
+}
+
+// Before every call: events and probe calls cost time too.
+bool inTime(ReplayStepper& s) {
+  return spentSeconds(s) <= s.limits.maxSeconds ||
+         stop(s, "time limit of " + std::to_string(s.limits.maxSeconds) + " s reached");
+}
+
+bool replayFrame(ReplayStepper& s, double t) {
+  if (s.out.frames >= s.limits.maxFrames)
+    return stop(s, "frame limit of " + std::to_string(s.limits.maxFrames) + " reached");
+  if (!inTime(s)) return false;
+  frame(*s.game, t);
+  s.frameTime = t;
+  ++s.out.frames;
+  return inStep(s);
+}
+
+// The next frame of the open run of equal gaps.
+bool replayRunFrame(ReplayStepper& s) {
+  RunTape& t = s.game->page.tape;
+  --s.runLeft;
+  t.frameTicks =
+      static_cast<int64_t>(static_cast<uint64_t>(t.frameTicks) + static_cast<uint64_t>(s.runDelta));
+  return replayFrame(s, static_cast<double>(t.frameTicks) / 1000);
+}
+
+void replayEnd(ReplayStepper& s) {
+  ByteReader& c = s.calls;
+  ReplayResult& out = s.out;
+  const RunTape& t = s.game->page.tape;
+  out.claimedScore = c.number();
+  out.claimedLevel = static_cast<int>(c.varint() % TOTAL_LEVELS);
+  out.claimedDigest = c.raw64();
+  if (c.failed) return;
+  s.ended = true;
+  s.over = true;
+  if (!t.ended || t.replay.left() > 0 || t.pendingPadSame > 0) {
+    out.divergedAt = out.frames;
+    stop(s, "the replay did not end where the record does");
+  } else if (t.endDigest != out.claimedDigest) {
+    out.divergedAt = out.frames;
+    stop(s, "final state differs at frame " + std::to_string(out.frames));
+  } else if (!c.atEnd()) {
+    stop(s, "calls after the end of the record");
   }
-  ByteReader r = readerOf(bytes);
-  LaunchState s;
-  if (const auto error = readLaunchState(r, s)) {
-    out.error = *error;
-    return finish(out);
+}
+
+// One call of the record other than a frame; false when the replay stops.
+bool replayCall(ReplayStepper& s, CallTag tag) {
+  ByteReader& c = s.calls;
+  Game& g = *s.game;
+  RunTape& t = g.page.tape;
+  switch (tag) {
+    case CallTag::Event: {
+      PageEvent e;
+      if (!readEvent(c, t, e) || !inTime(s)) return !c.failed && !s.over;
+      handleEvent(g, e);
+      return inStep(s);
+    }
+    case CallTag::Resize:
+      pageResized(g);
+      return inStep(s);
+    case CallTag::Check: {
+      const uint64_t digest = c.raw64();
+      if (!c.failed && digest != stateDigest(g)) {
+        s.out.divergedAt = s.out.frames;
+        return stop(s, "state checksum differs at frame " + std::to_string(s.out.frames));
+      }
+      return true;
+    }
+    case CallTag::Probe: {
+      const std::string name = c.text();
+      const std::string args = c.text();
+      if (c.failed || !inTime(s)) return !s.over;
+      if (!steeringProbe(name))
+        return stop(s, "probe call " + name + " is not one a record may hold");
+      s.out.probed = true;
+      probeQuery(g, name, args);
+      return inStep(s);
+    }
+    case CallTag::End:
+      replayEnd(s);
+      return !s.over;
+    default:
+      return stop(s, "unknown call " + std::to_string(static_cast<int>(tag)));
   }
-  out.run = RunIdentity{s.version, s.buildId, s.campaignSeed, s.play, s.start, s.callsign};
+}
+}  // namespace
+
+bool openReplay(ReplayStepper& s, Bytes bytes, const ReplayLimits& limits) {
+  s.began = std::chrono::steady_clock::now();
+  s.limits = limits;
+  if (bytes.size() > limits.maxBytes)
+    return stop(s, "record of " + std::to_string(bytes.size()) + " bytes is over the limit of " +
+                       std::to_string(limits.maxBytes));
+  s.bytes = std::move(bytes);
+  ByteReader r = readerOf(s.bytes);
+  LaunchState launch;
+  if (const auto error = readLaunchState(r, launch)) return stop(s, *error);
+  s.out.run = RunIdentity{launch.version, launch.buildId, launch.campaignSeed,
+                          launch.play,    launch.start,   launch.callsign};
   auto calls = section(r);
   auto reads = calls ? section(r) : std::nullopt;
-  if (!calls || !reads) {
-    out.error = "truncated record";
-    return finish(out);
-  }
-  if (!r.atEnd()) {
-    out.error = "bytes after the record";
-    return finish(out);
-  }
+  if (!calls || !reads) return stop(s, "truncated record");
+  if (!r.atEnd()) return stop(s, "bytes after the record");
 
-  auto game = std::make_unique<Game>();  // too big for a small stack
-  Game& g = *game;
-  startHeadless(g, s.campaignSeed, 0);
-  applyLaunchState(g, s);
+  s.game = std::make_unique<Game>();
+  Game& g = *s.game;
+  startHeadless(g, launch.campaignSeed, 0);
+  applyLaunchState(g, launch);
   RunTape& t = g.page.tape;
   t.mode = TapeMode::Replaying;
   t.replay = *reads;
-  if (!launchMission(g, s.start)) {
-    out.error = "the record's callsign cannot start a mission";
-    return finish(out);
-  }
-  Replay replay{g, out, limits, began};
-  ByteReader& c = *calls;
-  bool going = replay.inStep();
-  bool ended = false;
-  while (going && !c.atEnd()) {
-    const auto tag = static_cast<CallTag>(c.byte());
-    switch (tag) {
-      case CallTag::Frames: {
-        const uint64_t count = c.varint();
-        const int64_t delta = c.signedVarint();
-        if (c.failed) break;
-        for (uint64_t i = 0; i < count && going; ++i) {
-          t.frameTicks = static_cast<int64_t>(static_cast<uint64_t>(t.frameTicks) +
-                                              static_cast<uint64_t>(delta));
-          going = replay.frame(static_cast<double>(t.frameTicks) / 1000);
-        }
-        break;
-      }
-      case CallTag::Frame: {
-        const double at = c.number();
-        if (!c.failed) going = replay.frame(at);
-        break;
-      }
-      case CallTag::Event: {
-        PageEvent e;
-        if (!readEvent(c, t, e) || !(going = replay.inTime())) break;
-        handleEvent(g, e);
-        going = replay.inStep();
-        break;
-      }
-      case CallTag::Resize:
-        pageResized(g);
-        going = replay.inStep();
-        break;
-      case CallTag::Check: {
-        const uint64_t digest = c.raw64();
-        if (!c.failed && digest != stateDigest(g)) {
-          out.divergedAt = out.frames;
-          going = replay.fail("state checksum differs at frame " + std::to_string(out.frames));
-        }
-        break;
-      }
-      case CallTag::Probe: {
-        const std::string name = c.text();
-        const std::string args = c.text();
-        if (c.failed || !(going = replay.inTime())) break;
-        if (!steeringProbe(name)) {
-          going = replay.fail("probe call " + name + " is not one a record may hold");
-          break;
-        }
-        out.probed = true;
-        probeQuery(g, name, args);
-        going = replay.inStep();
-        break;
-      }
-      case CallTag::End: {
-        out.claimedScore = c.number();
-        out.claimedLevel = static_cast<int>(c.varint() % TOTAL_LEVELS);
-        out.claimedDigest = c.raw64();
-        if (c.failed) break;
-        ended = true;
-        going = false;
-        if (!t.ended || t.replay.left() > 0 || t.pendingPadSame > 0) {
-          out.divergedAt = out.frames;
-          replay.fail("the replay did not end where the record does");
-        } else if (t.endDigest != out.claimedDigest) {
-          out.divergedAt = out.frames;
-          replay.fail("final state differs at frame " + std::to_string(out.frames));
-        } else if (!c.atEnd()) {
-          replay.fail("calls after the end of the record");
-        }
-        break;
-      }
-      default:
-        going = replay.fail("unknown call " + std::to_string(static_cast<int>(tag)));
-    }
-    if (c.failed && out.error.empty()) {
-      out.error = "truncated or malformed calls at byte " + std::to_string(c.pos);
-      going = false;
-    }
-  }
-  if (!ended && out.error.empty()) out.error = "the record has no end";
-  out.score = t.ended ? t.endScore : g.run.score;
-  out.level = t.ended ? t.endLevel : g.run.level;
-  out.digest = t.ended ? t.endDigest : stateDigest(g);
-  return finish(out);
+  s.calls = *calls;
+  s.frameTime = launch.last;
+  if (!launchMission(g, launch.start))
+    return stop(s, "the record's callsign cannot start a mission");
+  return inStep(s);
 }
 
-std::string base64Encode(const Bytes& bytes) {
-  static constexpr char ABC[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = static_cast<uint32_t>(bytes[i]) << 16 |
-                       (i + 1 < bytes.size() ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
-                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += ABC[n >> 18 & 63];
-    out += ABC[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? ABC[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? ABC[n & 63] : '=';
+bool stepReplay(ReplayStepper& s) {
+  ByteReader& c = s.calls;
+  while (!s.over) {
+    if (s.runLeft > 0) {
+      replayRunFrame(s);
+      return !s.over;
+    }
+    if (c.atEnd()) return stop(s, "the record has no end");
+    const auto tag = static_cast<CallTag>(c.byte());
+    bool going = true;
+    if (tag == CallTag::Frames) {
+      s.runLeft = c.varint();
+      s.runDelta = c.signedVarint();
+      if (c.failed) s.runLeft = 0;
+    } else if (tag == CallTag::Frame) {
+      const double at = c.number();
+      if (!c.failed) {
+        replayFrame(s, at);
+        if (c.failed || s.over)
+          going = false;
+        else
+          return true;
+      }
+    } else {
+      going = replayCall(s, tag);
+    }
+    if (c.failed) return stop(s, "truncated or malformed calls at byte " + std::to_string(c.pos));
+    if (!going) return false;
   }
+  return false;
+}
+
+ReplayResult replayResult(const ReplayStepper& s) {
+  ReplayResult out = s.out;
+  if (s.game) {
+    const Game& g = *s.game;
+    const RunTape& t = g.page.tape;
+    out.score = t.ended ? t.endScore : g.run.score;
+    out.level = t.ended ? t.endLevel : g.run.level;
+    out.digest = t.ended ? t.endDigest : stateDigest(g);
+  }
+  out.seconds = spentSeconds(s);
   return out;
+}
+
+ReplayResult replayRun(const Bytes& bytes, const ReplayLimits& limits) {
+  ReplayStepper s;
+  if (openReplay(s, bytes, limits))
+    while (stepReplay(s)) {
+    }
+  return replayResult(s);
 }
 
 }  // namespace game

@@ -53,7 +53,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -116,9 +118,37 @@ struct ReplayResult {
   double seconds = 0;   // wall time of the replay
 };
 
+// A replay taken one frame at a time, so a page can show it as it goes: the
+// record, the fresh game it is replayed in and where the reading stands.
+struct ReplayStepper {
+  Bytes bytes;
+  ReplayLimits limits;
+  std::unique_ptr<Game> game;  // too big for a small stack
+  ByteReader calls;
+  uint64_t runLeft = 0;  // frames still due of the open run of equal gaps
+  int64_t runDelta = 0;
+  double frameTime = 0;  // the time stamp of the last frame replayed
+  bool over = false;
+  bool ended = false;  // the record's end was reached (with or without an error)
+  ReplayResult out;
+  std::chrono::steady_clock::time_point began;
+
+  ReplayStepper();
+  ~ReplayStepper();
+  ReplayStepper(const ReplayStepper&) = delete;
+  ReplayStepper& operator=(const ReplayStepper&) = delete;
+};
+
+// Reads the record's header and builds the game at its launch; false (and
+// out.error) when the record is refused.
+bool openReplay(ReplayStepper& s, Bytes bytes, const ReplayLimits& limits = {});
+// Runs the record's calls up to and including its next frame; false once the
+// replay is over (out.error says why when it did not reach the record's end).
+bool stepReplay(ReplayStepper& s);
+// The outcome so far: score, level and digest where the replay stands.
+ReplayResult replayResult(const ReplayStepper& s);
+
 // Replays a record in a fresh game that no page sees, within the limits.
 ReplayResult replayRun(const Bytes& bytes, const ReplayLimits& limits = {});
-
-std::string base64Encode(const Bytes& bytes);
 
 }  // namespace game

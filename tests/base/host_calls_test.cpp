@@ -39,7 +39,6 @@ class HostStorage : public ::testing::Test {
 // length the host reports; the lengths around that buffer are where it can slip.
 TEST_F(HostStorage, ValuesOfAnyLengthComeBackWhole) {
   const std::vector<std::string> values = {
-      "",
       "short",
       std::string(254, 'a'),
       std::string(255, 'b'),  // with its NUL, exactly the first buffer
@@ -54,6 +53,11 @@ TEST_F(HostStorage, ValuesOfAnyLengthComeBackWhole) {
     ASSERT_TRUE(host::storageGet("record", &read)) << v.size() << " bytes";
     EXPECT_EQ(read, v) << v.size() << " bytes";
   }
+  // Stored values are never empty: an empty write removes the key.
+  ASSERT_TRUE(host::storageSet("record", ""));
+  std::string read = "kept";
+  EXPECT_FALSE(host::storageGet("record", &read));
+  EXPECT_EQ(read, "kept");
 }
 
 TEST_F(HostStorage, AbsentOrFailingStorageLeavesTheTargetUntouched) {

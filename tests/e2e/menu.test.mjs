@@ -107,7 +107,7 @@ describe('a mission through the front door', () => {
       assert.equal((await state(page)).mode, 'demo');
       assert.equal(await page.isVisible('#scoreEntry'), false);
       assert.equal(await page.textContent('#rankingTitle'), 'LOCAL HIGH SCORES / TOP 100');
-      assert.deepEqual(await cellTexts(page), [['1', 'BRAVO', 'Unknown', String(Math.floor(score)), '1', '1']]);
+      assert.deepEqual(await cellTexts(page), [['1', 'BRAVO', 'Unknown', String(Math.floor(score)), '1', '1', '']]);
       await page.click('#closeScores');
       assert.equal(await page.isVisible('#results'), false);
     });
@@ -127,7 +127,7 @@ describe('stored records', () => {
       assert.equal(await page.textContent('#commanderBadge'), 'CALLSIGN: --------');
       await page.click('#highScores');
       await page.waitForSelector('#results', { state: 'visible' });
-      assert.deepEqual(await cellTexts(page), [['1', 'CHARLIE', '🇩🇪 DE · Germany', '40', '2', '3']]);
+      assert.deepEqual(await cellTexts(page), [['1', 'CHARLIE', '🇩🇪 DE · Germany', '40', '2', '3', '']]);
       assert.equal(await page.locator('#menu img').count(), 0);
       assert.equal(await page.evaluate(() => window.planted), undefined);
       await page.click('#startMission');
@@ -207,7 +207,8 @@ describe('the menu', () => {
         + 'X: premium laser · B: weapon · Z / wheel: zoom · G: ghost decoy · C: plasma pulse · F: fullscreen · '
         + 'V: audio · Esc: quit mission. Audio starts after the first click.');
       assert.deepEqual(await page.$$eval('#menuButtons button', (b) => b.map((x) => x.textContent)),
-        ['START MISSION', 'NEW GAME', 'HIGH SCORES', 'CALLSIGN: --------', 'NEW SYSTEM', '♪ AUDIO ON', 'DETAIL: AUTO']);
+        ['START MISSION', 'NEW GAME', 'HIGH SCORES', 'CALLSIGN: --------', 'NEW SYSTEM', '♪ AUDIO ON', 'DETAIL: AUTO',
+          'WATCH LAST RUN']);
       await page.waitForFunction(() => window.gameProbe.state().logo.done, null, { timeout: 15000 });
       fs.mkdirSync(ARTIFACTS, { recursive: true });
       await page.screenshot({ path: path.join(ARTIFACTS, 'menu.png') });

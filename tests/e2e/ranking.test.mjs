@@ -152,8 +152,12 @@ describe('with a real ranking server', () => {
       await untilState(page, () => window.gameProbe.state().queued === 0, 'the queue drains');
       const names = (await call(rank.api, 'leaderboard')).body.rows.map((r) => r.name);
       assert.ok(names.includes('BRAVO'), names.join(','));
-      const refused = (e) => e.includes(`:${rankPort}/`) || e.endsWith('net::ERR_CONNECTION_REFUSED');
+      // The mission's run record (made with probe calls) is refused, 422 or an
+      // older server's 413, and the row went again without it: the browser logs the refusal.
+      const refused = (e) => e.includes(`:${rankPort}/`) || e.endsWith('net::ERR_CONNECTION_REFUSED')
+        || /status of (422|413)/.test(e);
       assert.deepEqual(game.errors.filter((e) => !refused(e)), [], 'only the refused connections to the stopped server');
+      assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('vorlixa.run.')).length), 0);
     } finally {
       await context.close();
     }

@@ -27,7 +27,7 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 const NEEDS_NATIVE = new Set(['page.test.mjs', 'combat.test.mjs', 'runrecord.test.mjs']);
 const ALL = [
   'host.test.mjs', 'page.test.mjs', 'controls.test.mjs', 'combat.test.mjs', 'hud.test.mjs', 'audio.test.mjs', 'menu.test.mjs', 'weapons.test.mjs', 'hazards.test.mjs', 'devices.test.mjs',
-  'landing.test.mjs', 'sky.test.mjs', 'portals.test.mjs', 'ranking.test.mjs', 'destruction.test.mjs', 'journey.test.mjs',
+  'landing.test.mjs', 'sky.test.mjs', 'portals.test.mjs', 'ranking.test.mjs', 'watch.test.mjs', 'destruction.test.mjs', 'journey.test.mjs',
   'layout.test.mjs', 'detail.test.mjs', 'runrecord.test.mjs',
 ];
 const args = process.argv.slice(2);

@@ -129,8 +129,9 @@ TEST_F(MissionRecord, ADestroyedTankIsRecordedOnceAndRankingOpensTheTable) {
   EXPECT_EQ(g.page.mode, Mode::Demo);
   EXPECT_FALSE(g.page.scoreDialogOpen);
   EXPECT_FALSE(element("results").hidden);
-  EXPECT_EQ(element("scoreRows").rows,
-            (std::vector<std::vector<std::string>>{{"1", "ALPHA", "Unknown", "500", "1", "1"}}));
+  EXPECT_EQ(
+      element("scoreRows").rows,
+      (std::vector<std::vector<std::string>>{{"1", "ALPHA", "Unknown", "500", "1", "1", ""}}));
 
   // MENU returns without the table, and the next mission records again.
   page.fly("1", "commanderLocal");
@@ -259,8 +260,8 @@ TEST_F(MissionRecord, TheTableListsValidStoredRowsAsTextOrSaysNoSavedScores) {
   Page page;
   page.click("highScores");
   EXPECT_EQ(element("scoreRows").rows, (std::vector<std::vector<std::string>>{
-                                           {"1", "ALPHA", "Unknown", "30.5", "1", "2"},
-                                           {"2", "BRAVO", "🇩🇪 DE · Germany", "10", "4", "6"}}));
+                                           {"1", "ALPHA", "Unknown", "30.5", "1", "2", ""},
+                                           {"2", "BRAVO", "🇩🇪 DE · Germany", "10", "4", "6", ""}}));
 }
 
 }  // namespace

@@ -160,8 +160,8 @@ TEST_F(RankSync, StartUpFetchesTheLeaderboardAndTheTableShowsItOnline) {
   page.click("highScores");
   EXPECT_EQ(element("rankingTitle").text, "GLOBAL HIGH SCORES / TOP 100");
   EXPECT_EQ(element("scoreRows").rows, (std::vector<std::vector<std::string>>{
-                                           {"1", "CHARLIE", "🇩🇪 DE · Germany", "900", "1", "1"},
-                                           {"2", "BRAVO", "Unknown", "500", "1", "1"}}));
+                                           {"1", "CHARLIE", "🇩🇪 DE · Germany", "900", "1", "1", ""},
+                                           {"2", "BRAVO", "Unknown", "500", "1", "1", ""}}));
 }
 
 // Whatever the reason, an answer that is not a success leaves the ranking
@@ -458,6 +458,104 @@ TEST_F(RankSync, UnknownOrRepeatedAnswersChangeNothing) {
   handleEvent(*page.g, {"fetchdone", "", "", 999, 0, 0, ""});
   EXPECT_EQ(element("rankStatus").text, "GLOBAL / ONLINE");
   EXPECT_EQ(page.ranking().globalScores.size(), 1u);
+}
+
+// A global mission's row goes with its run record, kept under its own key
+// beside the queue; a server that refuses the record (another core build, say),
+// finds the body too big or drops it unanswered while not known to take
+// records gets the row once more without it, and the record leaves storage
+// with the row. A server whose board shows no verified marks gets no record.
+TEST_F(RankSync, AGlobalMissionsRowCarriesItsRunRecordUnlessTheServerCannotTakeIt) {
+  enum Server { Unknown, Takes, Older };
+  const struct {
+    Server server;
+    bool storageWorks;
+    int status;      // the answer to the row sent with its record
+    bool sentAgain;  // at once, without the record
+  } table[] = {{Unknown, true, 422, true}, {Unknown, false, 422, true}, {Unknown, true, 413, true},
+               {Unknown, true, 0, true},   {Takes, true, 0, false},     {Older, true, 200, false}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(testing::Message() << "server " << c.server << ", status " << c.status);
+    fakehost::reset();
+    json board = json::array();
+    if (c.server != Unknown) board.push_back(row("", "OLDIE", 50));
+    if (c.server == Takes) board[0]["verified"] = false;
+    Page page;
+    page.answerOk({{"rows", board}});
+    page.click("startMission");
+    page.input("callsign", "ALPHA");
+    page.click("commanderConfirm");
+    page.answerOk();                   // register
+    page.answerOk({{"rows", board}});  // the gate's synchronisation
+    endLanding(*page.g);
+    for (int i = 1; i <= 30; ++i) page.frameAt(1000 + i * 16.667);
+    page.g->run.score = 1000;
+    fakehost::state().storageFails = !c.storageWorks;
+    handleEvent(*page.g, {"keydown", "", "escape", 0, 0, 0});
+    handleEvent(*page.g, {"keydown", "", "y", 0, 0, 0});
+    const Bytes& record = page.g->page.tape.last.bytes;
+    ASSERT_FALSE(record.empty());
+    ASSERT_EQ(page.ranking().pending.size(), 1u);
+    const std::string id = page.ranking().pending.front().id;
+    const std::string key = RUN_KEY_PREFIX + id;
+    EXPECT_EQ(fakehost::state().storage.count(key), c.storageWorks ? 1u : 0u);
+
+    const json bare = {{"id", id}, {"name", "ALPHA"}, {"score", 1000}, {"start", 1}, {"level", 1}};
+    if (c.server == Older) {
+      EXPECT_EQ(json::parse(page.answerOk().body), bare);
+      continue;
+    }
+    const fakehost::Fetch sent = page.answer(c.status, c.status ? R"({"ok":false})" : "");
+    EXPECT_EQ(json::parse(sent.body)["run"], base64Encode(record)) << "whatever storage did";
+    if (!c.sentAgain) {
+      EXPECT_EQ(page.unanswered(), 0u);
+      EXPECT_EQ(element("rankStatus").text, "OFFLINE");
+      EXPECT_EQ(queuedRun(*page.g, id), base64Encode(record)) << "kept for the next try";
+      continue;
+    }
+    const fakehost::Fetch again = page.answerOk({{"verified", false}});
+    EXPECT_EQ(json::parse(again.body), bare);
+    EXPECT_EQ(page.next().url, std::string(API) + "?action=leaderboard");
+    EXPECT_TRUE(page.ranking().pending.empty());
+    EXPECT_EQ(fakehost::state().storage.count(key), 0u);
+  }
+}
+
+// Leaderboard rows keep the server's verified mark and run key, in the table
+// and in the stored copy; the table marks the first and offers the second.
+TEST_F(RankSync, VerifiedRowsAreMarkedAndRowsWithARunOfferIt) {
+  json verified = row("", "BRAVO", 700);
+  verified["verified"] = true;
+  verified["run"] = "k7/x";
+  json plain = row("", "ALPHA", 500);
+  plain["verified"] = false;
+  Page page;
+  page.answerOk({{"rows", json::array({verified, plain, row("", "OLDIE", 100)})}});
+  page.click("highScores");
+  const auto& rows = element("scoreRows").rows;
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows[0].size(), 7u);
+  EXPECT_EQ(rows[0][3], "700 ✓");
+  EXPECT_EQ(rows[0][6], "\x01▶");
+  EXPECT_EQ(rows[1][3], "500");
+  EXPECT_EQ(rows[1][6], "");
+  EXPECT_EQ(rows[2][3], "100");
+  const auto stored = rowsLocal(REMOTE_KEY);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(stored[0].verified);
+  EXPECT_EQ(stored[0].run, "k7/x");
+  EXPECT_FALSE(stored[1].verified);
+
+  page.answerOk({{"rows", json::array({verified, plain})}});  // the table's own exchange
+  page.click("scoreRows-1");
+  EXPECT_EQ(page.unanswered(), 0u) << "a row without a run asks for none";
+  page.click("scoreRows-0");
+  ASSERT_EQ(page.unanswered(), 1u);
+  EXPECT_EQ(page.next().url, std::string(API) + "?action=run&run=k7%2Fx");
+  EXPECT_EQ(page.next().maxBodyBytes, RANK_MAX_RUN_BODY);
+  page.answer(404, R"({"ok":false,"error":"no such run"})");
+  EXPECT_NE(element("rankStatus").text.find("RUN NOT AVAILABLE"), std::string::npos);
+  EXPECT_FALSE(page.g->page.watch.replay);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/headless.h"
 #include "shell/loop.h"
 #include "shell/probe_query.h"
+#include "shell/watch.h"
 
 namespace game {
 namespace {
@@ -216,6 +217,95 @@ TEST_F(RunRecordTest, APilotedMissionOnKeysAloneReplaysAsItsOwnRecordSays) {
   EXPECT_EQ(r.run->callsign, "TESTER");
   EXPECT_EQ(r.run->start, 0);
   EXPECT_EQ(r.run->buildId, coreBuildId());
+}
+
+TEST_F(RunRecordTest, AReplayTakenFrameByFrameEndsWhereTheWholeReplayDoes) {
+  playMission();
+  event("keydown", "", "escape");
+  event("click", "quitYes", "");
+  const FinishedRun run = g->page.tape.last;
+  const ReplayResult whole = replayRun(run.bytes);
+  ASSERT_EQ(whole.error, "");
+
+  ReplayStepper s;
+  ASSERT_TRUE(openReplay(s, run.bytes));
+  uint64_t steps = 0;
+  while (stepReplay(s)) {
+    ++steps;
+    ASSERT_EQ(s.out.frames, steps) << "one frame a step";
+  }
+  const ReplayResult r = replayResult(s);
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(s.ended);
+  EXPECT_EQ(r.frames, whole.frames);
+  EXPECT_EQ(steps, page.count);
+  EXPECT_EQ(r.score, run.score);
+  EXPECT_EQ(r.level, run.level);
+  EXPECT_EQ(r.digest, run.digest);
+  EXPECT_FALSE(stepReplay(s)) << "over stays over";
+}
+
+// The page's game stands still while a run is watched and carries on as it
+// was; the watched run ends in its own score and digest.
+TEST_F(RunRecordTest, WatchingTheLastRunReplaysItWithoutTouchingThePageGame) {
+  playMission();
+  event("keydown", "", "escape");
+  event("click", "quitYes", "");
+  ASSERT_EQ(g->page.mode, Mode::Demo);
+  frames(3);
+  const FinishedRun run = g->page.tape.last;
+  EXPECT_FALSE(fakehost::state().elements["watchLast"].hidden);
+  const uint64_t before = stateDigest(*g);
+  const std::size_t scores = g->page.ranking.scores.size();
+
+  event("click", "watchLast", "");
+  ASSERT_TRUE(watching(*g));
+  EXPECT_TRUE(fakehost::state().elements["menu"].hidden);
+  EXPECT_FALSE(fakehost::state().elements["watchBar"].hidden);
+  event("click", "watchSpeed16", "");
+  event("keydown", "", "w");  // play keys do not reach the page's game
+  EXPECT_FALSE(g->input.keys.has(HeldKey::W));
+  for (int i = 0; i < 60 * 60 && !g->page.watch.replay->over; ++i) {
+    frames(1);
+    ASSERT_EQ(fakehost::state().replayOutputs.back(), 0) << "the page's calls are the page's again";
+  }
+  const ReplayResult r = replayResult(*g->page.watch.replay);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.score, run.score);
+  EXPECT_EQ(r.digest, run.digest);
+  EXPECT_LT(r.frames / 16, page.count) << "sixteen recorded frames to a page frame";
+  EXPECT_NE(fakehost::state().elements["watchInfo"].text.find("END • TESTER"), std::string::npos)
+      << fakehost::state().elements["watchInfo"].text;
+  EXPECT_EQ(stateDigest(*g), before);
+  EXPECT_EQ(g->page.ranking.scores.size(), scores) << "the replay's score is not the page's";
+
+  event("keydown", "", "escape");
+  EXPECT_FALSE(watching(*g));
+  EXPECT_FALSE(fakehost::state().elements["menu"].hidden);
+  EXPECT_TRUE(fakehost::state().elements["watchBar"].hidden);
+  frames(1);
+  EXPECT_NE(stateDigest(*g), before) << "the attract mode carries on";
+}
+
+TEST_F(RunRecordTest, ARecordThatCannotBeReplayedIsNotWatchedAndSaysSo) {
+  ASSERT_TRUE(launchMission(*g, 2));
+  frames(30);
+  event("keydown", "", "escape");
+  event("click", "quitYes", "");
+  Bytes otherBuild = g->page.tape.last.bytes;
+  otherBuild[4 + 1 + 1 + std::strlen(RANK_VERSION)] ^= 1;
+  const struct {
+    Bytes bytes;
+    const char* word;
+  } table[] = {{otherBuild, "RUN FROM ANOTHER GAME BUILD"},
+               {Bytes(40, 0x5A), "RUN CANNOT BE REPLAYED"}};
+  for (const auto& c : table) {
+    EXPECT_FALSE(startWatch(*g, c.bytes));
+    EXPECT_FALSE(watching(*g));
+    EXPECT_NE(fakehost::state().elements["rankStatus"].text.find(c.word), std::string::npos)
+        << fakehost::state().elements["rankStatus"].text;
+  }
+  EXPECT_FALSE(fakehost::state().elements["menu"].hidden);
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ void setStrokeCap(const char* canvasId, double devicePixels) {
   state().canvases[canvasId].strokeCap = devicePixels;
 }
 
+void replayOutput(int mode) {
+  state().replayOutputs.push_back(mode);
+}
+
 void setText(const char* id, const char* text) {
   written("setText", id).text = text;
 }
@@ -225,7 +229,10 @@ int storageRead(const char* key, char* buf, std::size_t capacity) {
 
 bool storageSet(const char* key, const char* value) {
   if (state().storageFails) return false;
-  state().storage[key] = value;
+  if (*value == '\0')
+    state().storage.erase(key);
+  else
+    state().storage[key] = value;
   return true;
 }
 

@@ -75,6 +75,8 @@ struct State {
     std::size_t writesBefore;
   };
   std::vector<LayoutRead> layoutReads;
+  // Every replayOutput mode in call order (the host's sink for a watched replay).
+  std::vector<int> replayOutputs;
   std::map<std::string, std::string> storage;
   bool storageFails = false;  // reads find nothing, writes are refused
   double now = 0;
