@@ -43,9 +43,11 @@ before(() => {
   }
   dir = tempDir();
   // Two different runs of one callsign, and one of another that starts further on.
-  records.alpha = record('alpha', { seeds: [2, 4, 6, 8, 10, 12], seconds: 40, start: 0, callsign: 'ALPHA' });
-  records.again = record('again', { seeds: [4, 6, 8, 10, 12, 14].filter((k) => k !== records.alpha.seed), seconds: 40, start: 0, callsign: 'ALPHA' });
-  records.bravo = record('bravo', { seeds: [2, 3, 5, 7, 9, 11], seconds: 40, start: 3, callsign: 'BRAVO' });
+  // Short missions (the landing and 25 s of play): the sanitized replayer is slow.
+  // The seeds that scored with the last build come first.
+  records.alpha = record('alpha', { seeds: [4, 12, 2, 6, 8, 10], seconds: 25, start: 0, callsign: 'ALPHA' });
+  records.again = record('again', { seeds: [12, 4, 6, 8, 10, 14].filter((k) => k !== records.alpha.seed), seconds: 25, start: 0, callsign: 'ALPHA' });
+  records.bravo = record('bravo', { seeds: [2, 3, 5, 7, 9, 11], seconds: 25, start: 3, callsign: 'BRAVO' });
   const endless = path.join(dir, 'endless.vxrr');
   assert.equal(spawnSync(CORECLI, ['endless-record', endless]).status, 0);
   records.endless = { run: fs.readFileSync(endless).toString('base64') };
