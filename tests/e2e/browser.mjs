@@ -26,7 +26,7 @@ export async function openGame(browser, url, contextOptions = {}, prepare = null
   const requests = [];
   page.on('console', (msg) => { if (msg.type() === 'error') errors.push(`console: ${msg.text()}`); });
   page.on('pageerror', (err) => errors.push(`exception: ${err.message}`));
-  page.on('requestfailed', (req) => errors.push(`request failed: ${req.url()}`));
+  page.on('requestfailed', (req) => errors.push(`request failed: ${req.url()} (${req.failure()?.errorText})`));
   page.on('request', (req) => { if (!req.url().startsWith('data:')) requests.push(req.url()); });
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.gameProbe !== undefined, null, { timeout: 15000 });

@@ -184,8 +184,10 @@ describe('the player\'s journey', () => {
       await p.click('#closeScores');
       // The ranking server answers over the network, which may drop or time out
       // a request on a loaded machine; the game falls back and says so, so only
-      // the page's own errors count here.
-      const pageErrors = game.errors.filter((e) => !e.startsWith(`request failed: ${rank.api}`));
+      // the page's own errors count here. The server refuses the mission's run
+      // record (probe calls made it) with 422, and the row goes again without it.
+      const pageErrors = game.errors.filter((e) => !e.startsWith(`request failed: ${rank.api}`)
+        && !/status of 422/.test(e));
       assert.deepEqual(pageErrors, [], 'the page reported errors');
     } finally {
       await game.context.close();

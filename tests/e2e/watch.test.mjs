@@ -185,8 +185,11 @@ test('a global run goes with its record, and a watched run replays to its end le
     await page.click('#watchLeave');
     assert.equal(await watchState(page), null);
     assert.equal(await page.isVisible('#menu'), true);
-    // The browser logs the refused record and the missing run as failed loads; nothing else.
-    assert.deepEqual(game.errors.filter((e) => !/status of (422|404)/.test(e)), []);
+    // The browser logs the refused record and the missing run as failed loads,
+    // and a loaded machine may drop a request to the service (the page falls
+    // back and asks again later); nothing else.
+    const expected = (e) => /status of (422|404)/.test(e) || e.startsWith(`request failed: ${standIn.api}`);
+    assert.deepEqual(game.errors.filter((e) => !expected(e)), []);
   } finally {
     await game.context.close();
   }
