@@ -14,6 +14,7 @@ namespace {
 
 using testing::AudioGraph;
 using testing::ParamEvent;
+using testing::readAudio;
 using testing::recordedAudio;
 using testing::SoundTest;
 using testing::START_TIME;
@@ -27,9 +28,14 @@ std::vector<double> thunderOver(Game& g, double seconds) {
   for (double t = 0; t < seconds; t += FRAME) {
     g.run.clock = t;
     const NodeId from = g.page.audio.nextNode;
+    const std::vector<double>& sent = fakehost::state().audio.commands;
+    const std::size_t before = sent.size();
     fakehost::state().audio.time = START_TIME + t;
     updateSound(g);
-    const AudioGraph graph = recordedAudio();
+    // This frame's batches only: reading the whole stream each frame would
+    // make the test's time grow with the square of the seconds played.
+    const AudioGraph graph = readAudio(
+        std::vector<double>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()));
     for (NodeId f : graph.made(AudioOp::Filter, from))
       if (graph.at(f).initialValue(AudioParam::Frequency) == 210) claps.push_back(t);
   }

@@ -38,3 +38,15 @@ export async function runFor(page, seconds) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A mission launched from the menu that scores one kill and ends with the tank
+// destroyed; the score dialog is skipped.
+export async function flyGlobalMission(page) {
+  await page.evaluate(() => window.gameProbe.launch(0));
+  await page.waitForFunction(() => window.gameProbe.state().foes.length > 0, null, { timeout: 20000 });
+  await page.evaluate(() => window.gameProbe.creditKill());
+  await page.evaluate(() => window.gameProbe.destroyPlayer());
+  // The destruction sequence and its replay play out first.
+  await page.waitForSelector('#scoreEntry', { state: 'visible', timeout: 40000 });
+  await page.click('#skipEntry');
+}

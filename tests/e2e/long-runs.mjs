@@ -3,7 +3,8 @@
 // LONG_RUN_MINUTES (10) each, flown side by side in headless Chromium by a
 // scripted pilot on real keys and the mouse, on different worlds; one pauses,
 // loses focus and is resized on the way, one goes through the Centauri sector.
-// A mission that reaches the time is quit; its record must replay with
+// A mission that reaches the time is quit, or ends in the tank's destruction
+// (the far world's); its record must replay with
 // corecli (CORECLI, else the optimised build/bench/tools/corecli) to the
 // page's score, level and state digest. The pilot cannot dodge for ten
 // minutes, so its armour is mended through the probe, which the record holds.
@@ -22,7 +23,7 @@ const MEND_BELOW = 60;  // armour points; no single hit takes more than that
 
 const MISSIONS = [
   { name: 'first-world', level: 0, upsets: true },
-  { name: 'far-world', level: 150, otherWorld: true },
+  { name: 'far-world', level: 150, otherWorld: true, destroyed: true },
   { name: 'centauri', level: 5, centauri: true },
 ];
 
@@ -88,7 +89,11 @@ async function fly(browser, url, m) {
   }
   const minutes = (Date.now() - began) / 60000;
   const s = await probe(page, 'state');
-  if (!s.dead && s.mode !== 'demo') {
+  if (!s.dead && s.mode !== 'demo' && m.destroyed) {
+    await probe(page, 'destroyPlayer');
+    await page.waitForSelector('#scoreEntry', { state: 'visible', timeout: 60000 });
+    s.dead = true;
+  } else if (!s.dead && s.mode !== 'demo') {
     await page.keyboard.press('Escape');
     await page.click('#quitYes');
   }

@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import { bundle } from '../../tools/bundle-page.mjs';
 import { call, startRankServer } from '../server/rank-server.mjs';
 import { launchBrowser, openGame } from './browser.mjs';
-import { state } from './harness.mjs';
+import { flyGlobalMission, state } from './harness.mjs';
 import { HOST, PORT, servePage, startPageServer } from './server.mjs';
 
 const QUEUE_KEY = 'vorlixa.pending.v1';
@@ -29,17 +29,6 @@ async function confirmGlobal(page, callsign) {
   await page.waitForSelector('#commanderGate', { state: 'visible' });
   await page.fill('#callsign', callsign);
   await page.click('#commanderConfirm');
-}
-
-// A global mission that scores one kill and ends with the tank destroyed.
-async function flyGlobalMission(page) {
-  await page.evaluate(() => window.gameProbe.launch(0));
-  await page.waitForFunction(() => window.gameProbe.state().foes.length > 0, null, { timeout: 20000 });
-  await page.evaluate(() => window.gameProbe.creditKill());
-  await page.evaluate(() => window.gameProbe.destroyPlayer());
-  // The destruction sequence and its replay play out first.
-  await page.waitForSelector('#scoreEntry', { state: 'visible', timeout: 40000 });
-  await page.click('#skipEntry');
 }
 
 let browser;

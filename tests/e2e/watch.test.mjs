@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 
 import { bundle } from '../../tools/bundle-page.mjs';
 import { launchBrowser, openGame } from './browser.mjs';
-import { ARTIFACTS, state } from './harness.mjs';
+import { ARTIFACTS, flyGlobalMission, state } from './harness.mjs';
 import { HOST, PORT, servePage } from './server.mjs';
 
 const PAGE_URL = `http://${HOST}:${PORT}/`;
@@ -108,12 +108,7 @@ test('a global run goes with its record, and a watched run replays to its end le
 
     // A global mission: a kill, the tank destroyed, the score dialog, the menu.
     standIn.refuseRuns = 1;
-    await page.evaluate(() => window.gameProbe.launch(0));
-    await page.waitForFunction(() => window.gameProbe.state().foes.length > 0, null, { timeout: 20000 });
-    await page.evaluate(() => window.gameProbe.creditKill());
-    await page.evaluate(() => window.gameProbe.destroyPlayer());
-    await page.waitForSelector('#scoreEntry', { state: 'visible', timeout: 40000 });
-    await page.click('#skipEntry');
+    await flyGlobalMission(page);
     const run = await page.evaluate(() => window.gameProbe.lastRun());
     await page.waitForFunction(() => window.gameProbe.state().queued === 0 && !window.gameProbe.state().syncBusy,
       null, { timeout: 15000 });
