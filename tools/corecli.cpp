@@ -133,7 +133,7 @@ int endlessRecord(const char* path) {
   game::ScriptedPage page;
   page.open(1, "PILOT");
   if (!game::launchMission(*page.g, 0)) return 1;
-  return writeFile(path, game::endlessRecord(page.g->page.tape.header)) ? 0 : 1;
+  return writeFile(path, game::endlessRecord(page.g->page.tape.launch)) ? 0 : 1;
 }
 
 // Plays until either limit (0: none) and prints what it did and the final

@@ -103,6 +103,7 @@ bool audioRunning(AudioEngine& a) {
 }
 
 bool initAudio(Game& g) {
+  if (g.page.offscreen) return false;  // nobody hears a replayed run
   AudioEngine& a = g.page.audio;
   const double rate = host::audioOpen();
   if (!(rate > 0)) return false;

@@ -51,6 +51,11 @@ void updateSound(Game& g) {
   flushAudio(a);
 }
 
+void dropSoundRequests(Game& g) {
+  g.page.audio.cues = AudioCues{};
+  g.page.audio.batch.words.clear();
+}
+
 void soundEvent(Game& g, const PageEvent& e) {
   if (e.type == "keydown" || e.type == "pointerdown") {
     unlockAudio(g);

@@ -13,6 +13,9 @@ struct PageEvent;
 // context is not running), the music is scheduled, finished sounds are let go,
 // and the batch goes to the host.
 void updateSound(Game& g);
+// Instead of updateSound in a game no page hears: the frame's requests go
+// unheard, so they never pile up.
+void dropSoundRequests(Game& g);
 
 // Every forwarded page event, before anything else handles it: a key or pointer
 // press opens the audio context (sound on) and starts decoding the voices; a

@@ -85,4 +85,12 @@ void setValue(DomMirror& m, const char* id, std::string_view value) {
   if (!m.detached) host::setValue(id, std::string(value));
 }
 
+void focusElement(DomMirror& m, const char* id) {
+  if (!m.detached) host::focus(id);
+}
+
+void blurFocus(DomMirror& m) {
+  if (!m.detached) host::blurFocus();
+}
+
 }  // namespace game

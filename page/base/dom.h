@@ -42,5 +42,8 @@ void setStyle(DomMirror& m, const char* id, const char* property, std::string_vi
 // A table body's rows as text cells, columns to a row (host::setRows).
 void setRows(DomMirror& m, const char* id, int columns, const std::vector<std::string>& cells);
 void setValue(DomMirror& m, const char* id, std::string_view value);
+// Keyboard focus to the element, or away from whichever holds it (unless detached).
+void focusElement(DomMirror& m, const char* id);
+void blurFocus(DomMirror& m);
 
 }  // namespace game

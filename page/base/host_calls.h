@@ -37,14 +37,14 @@ HOST_CALL(setCanvasBacking, void, (const char* canvasId, int width, int height),
 HOST_CALL(setStrokeCap, void, (const char* canvasId, double devicePixels),
           (canvasId, devicePixels))
 
-// Where the calls that follow go, while the page shows a replayed run (WATCH)
-// whose game must leave the page as it found it. 0: the page's own game (at
-// start). 1: a replay; every call that changes the page is dropped (elements,
-// canvases, stroke caps, storage, requests, sound, fullscreen, focus), reads
-// answer as always, and setCanvasBacking of "c" only notes the replay's
-// backing size. 2: as 1, and drawCanvas of "c" is replayed onto the real
-// canvas fitted to it (scaled to fit, centred, the rest black).
-HOST_CALL(replayOutput, void, (int mode), (mode))
+// Replays one frame's command list made for a canvas of fromWidth x fromHeight
+// device pixels onto the canvas with this element id, scaled to fit and
+// centred, the rest black; the canvas keeps its own backing store. For showing
+// a watched run's view in the page's own canvas; once per frame.
+HOST_CALL(drawCanvasFitted, void,
+          (const char* canvasId, const float* words, std::size_t wordCount, const char* strings,
+           std::size_t stringBytes, int fromWidth, int fromHeight),
+          (canvasId, words, wordCount, strings, stringBytes, fromWidth, fromHeight))
 
 // --- dom (elements by id; a missing element makes every call a no-op) -----
 

@@ -15,6 +15,9 @@ constexpr const char* BLOCKED =
 }  // namespace
 
 void toggleFullscreen(Game& g) {
+  // A replayed run asks nothing of the page: it plays as a browser that
+  // refuses would, and its own fullscreen changes arrive as recorded events.
+  if (g.page.offscreen) return;
   if (host::fullscreenActive()) {
     if (!host::requestFullscreen("", false)) showFsNotice(g, NO_EXIT);
   } else if (!host::requestFullscreen("game", true)) {
@@ -33,7 +36,7 @@ void syncFullscreen(Game& g) {
   setAria(dom, "fullscreen", "aria-label", on ? "Exit fullscreen" : "Enter fullscreen");
   // In fullscreen a single Escape should ask to leave the mission, as it does in
   // a window; where the browser can lock the key, a held Escape still leaves.
-  host::lockEscapeKey(on);
+  if (!g.page.offscreen) host::lockEscapeKey(on);
   g.page.console.resizePending = true;
 }
 

@@ -1,6 +1,5 @@
 #include "frontend/quit_dialog.h"
 
-#include "base/host.h"
 #include "game/game.h"
 
 namespace game {
@@ -22,7 +21,7 @@ Response openDialogKey(Game& g, const PageEvent& e) {
   Response r;
   if (e.key == "tab") {
     quit.focus = quit.focus == QuitChoice::Stay ? QuitChoice::Leave : QuitChoice::Stay;
-    host::focus(buttonFor(quit.focus));
+    focusElement(g.page.dom, buttonFor(quit.focus));
   } else if (e.key == "enter" || e.key == " ") {
     // Handled here once; the browser's own activation would press it again.
     if (!repeat) r = closeQuitMission(g, quit.focus == QuitChoice::Leave);
@@ -49,7 +48,7 @@ void askQuitMission(Game& g) {
   setInert(g.page.dom, "controls", true);
   setHidden(g.page.dom, "quitMission", false);
   quit.focus = QuitChoice::Stay;
-  host::focus(buttonFor(quit.focus));
+  focusElement(g.page.dom, buttonFor(quit.focus));
 }
 
 Response closeQuitMission(Game& g, bool leave) {
@@ -74,7 +73,7 @@ Response closeQuitMission(Game& g, bool leave) {
   if (g.page.mode == Mode::Intro) g.page.landing.start += open;
   if (g.page.mode == Mode::Warp && g.page.warp) g.page.warp->start += open;
   showPauseState(g);
-  host::blurFocus();
+  blurFocus(g.page.dom);
   return r;
 }
 

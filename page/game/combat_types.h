@@ -144,9 +144,12 @@ inline TargetRef hazardTarget(TargetRef::Kind kind) {
   return {kind, 0};
 }
 
-// Which ground targets the player can see, asked many times a step: good while
-// the clock and the tank's heading stand still.
+// Which ground targets the player can see, asked many times a step: good for
+// the rest of the step it was filled in while the tank's heading stands still.
+// Play's own: a step never finds what drawing asked since, so a frame drawn or
+// not plays the same.
 struct VisibilityCache {
+  uint64_t step = UINT64_MAX;
   double clock = NEVER, heading = 0;
   std::vector<std::pair<TargetRef, bool>> seen;
 };

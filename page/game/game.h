@@ -48,6 +48,9 @@ const char* modeName(Mode m);
 // size and the mode.
 struct Session {
   Mode mode = Mode::Demo;
+  // A game no page shows (a replayed run): its frames run play alone, and
+  // nothing of it is drawn, heard, written or sent.
+  bool offscreen = false;
   uint32_t campaignSeed = 0;
   // The sector's layout stream, only while a sector is being built.
   std::optional<Mulberry32> generationRng;
@@ -88,7 +91,8 @@ struct Run {
   bool scoreSaved = false;
   bool premium = false;  // the Centauri bonus sector
   double premiumDue = 0;
-  double clock = 0;  // simulation seconds since the run began
+  double clock = 0;    // simulation seconds since the run began
+  uint64_t steps = 0;  // simulation steps taken in this run
   bool paused = false, dead = false, victory = false;
   double flash = 0, impactShake = 0;
   std::array<double, 2> trackPhase{0, 0};

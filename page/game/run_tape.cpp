@@ -1,6 +1,7 @@
 #include "game/run_tape.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/host.h"
 #include "game/game.h"
@@ -49,7 +50,7 @@ double tapeClock(Game& g) {
   if (t.mode == TapeMode::Replaying) {
     if (!expect(t, ReadTag::Clock)) return 0;
     const double v = t.replay.milli(&t.clockTicks);
-    t.outOfStep = t.outOfStep || t.replay.failed;
+    t.outOfStep = t.outOfStep || t.replay.failed || !plausibleClock(v);
     return v;
   }
   const double v = host::nowMs();
@@ -69,7 +70,12 @@ void tapeElementSize(Game& g, const char* id, double* width, double* height) {
     *width = t.replay.milli(&base);
     base = 0;
     *height = t.replay.milli(&base);
-    t.outOfStep = t.outOfStep || t.replay.failed;
+    // A size no page can measure would make a frame's drawing unbounded: it
+    // stops the replay and reads as no box at all, which nothing takes up.
+    if (t.replay.failed || !plausiblePageSize(*width) || !plausiblePageSize(*height)) {
+      t.outOfStep = true;
+      *width = *height = 0;
+    }
     return;
   }
   host::elementSize(id, width, height);
@@ -95,7 +101,11 @@ int tapeGamepad(Game& g, float* values, std::size_t capacity) {
         return 0;
       }
       t.lastPad.resize(static_cast<std::size_t>(n));
-      for (float& v : t.lastPad) v = t.replay.single();
+      for (float& v : t.lastPad) {
+        v = t.replay.single();
+        if (!(std::fabs(v) <= 1)) t.outOfStep = true;
+      }
+      if (t.outOfStep) return 0;
     }
     if (t.lastPad.size() > capacity) return 0;
     std::copy(t.lastPad.begin(), t.lastPad.end(), values);

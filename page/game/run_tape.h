@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/byte_codec.h"
+#include "base/run_format.h"
 
 namespace game {
 
@@ -35,7 +36,8 @@ struct FinishedRun {
 // The run record being written or replayed, and the last finished one.
 struct RunTape {
   TapeMode mode = TapeMode::Off;
-  Bytes header, calls, reads;  // while recording: the three parts, appended to
+  RunHeader launch;  // while recording: the header, and the two parts appended to
+  Bytes calls, reads;
   // Run-length and delta state of the writers (and of the reader when replaying).
   uint64_t pendingFrames = 0;  // frames of the open run, all with frameDelta
   int64_t frameDelta = 0, frameTicks = 0;
@@ -51,6 +53,8 @@ struct RunTape {
   // match what the record holds marks it out of step.
   ByteReader replay;
   bool outOfStep = false;
+  bool launched = false;       // replaying: the record's mission has been launched
+  bool launchedAgain = false;  // a second mission was launched inside the replayed one
   // Where the mission ended (score and level as the end saw them, the state
   // digest there), set by the record's end in both modes.
   bool ended = false;

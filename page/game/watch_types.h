@@ -7,10 +7,9 @@
 #include <string>
 
 #include "base/byte_codec.h"
+#include "game/replay_types.h"
 
 namespace game {
-
-struct ReplayStepper;  // shell/run_record.h
 
 inline constexpr int WATCH_SPEEDS[] = {1, 4, 16};
 

@@ -24,8 +24,10 @@ mergeInto(LibraryManager.library, {
   js_setStrokeCap: function (id, px) {
     Module.host.setStrokeCap(UTF8ToString(id), px);
   },
-  js_replayOutput: function (mode) {
-    Module.host.replayOutput(mode);
+  js_drawCanvasFitted: function (id, words, count, strings, bytes, fromW, fromH) {
+    var w = HEAPF32.subarray(words >> 2, (words >> 2) + count);
+    var s = HEAPU8.subarray(strings, strings + bytes);
+    Module.host.drawCanvasFitted(UTF8ToString(id), w, s, fromW, fromH);
   },
 
   js_setText: function (id, text) {

@@ -74,7 +74,6 @@
   const failed = (err) => console.error('The game core failed to start:', err);
   const canvasAdapter = ns.canvas.createCanvasAdapter(doc);
   const host = createHost(canvasAdapter);
-  Object.assign(host, ns.replay.createReplaySink(host, canvasAdapter));
   root.createCore({
     host,
     instantiateWasm: ns.wasm.inlineInstantiator(ns.coreWasmBase64, failed),

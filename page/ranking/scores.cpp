@@ -48,13 +48,15 @@ void openScoreDialog(Game& g, double points, bool recorded) {
           numberText(points) + " PTS • LEVEL " + std::to_string(g.run.level + 1));
   rankStatus(g, g.page.ranking.rankState);
   clearFireInput(g);
-  if (!dom.detached) host::focus("submitEntry");  // Enter chooses RANKING
+  focusElement(dom, "submitEntry");  // Enter chooses RANKING
 }
 }  // namespace
 
 void saveScore(Game& g, bool showDialog) {
   if (g.run.scoreSaved || g.page.mode != Mode::Play) return;
   g.run.scoreSaved = true;  // at most once per mission, whatever follows
+  // A replayed run's score is the replay's verdict, never a row of this page.
+  if (g.page.offscreen) return;
   if (!validCall(g.run.runCommander)) return;
   const double points = std::floor(g.run.score);
   if (points > 0) {

@@ -206,6 +206,10 @@ void resize(Game& g) {
     g.page.W = w;
     g.page.H = h;
   }
+  if (g.page.offscreen) {
+    measureSticks(g);  // their travel steers play; the rest only shapes output
+    return;
+  }
   const double ratio = host::devicePixelRatio();
   g.page.density = std::fmin(ratio > 0 ? ratio : 1, MAX_SCALE);
   sizeCombatBacking(g);
@@ -227,6 +231,7 @@ void pollPage(Game& g, double t) {
     std::copy_n(values + pad.axes.size(), pad.buttons.size(), pad.buttons.begin());
   }
   applyPad(g, pad);
+  if (g.page.offscreen) return;
   if (std::isfinite(t)) expireFsNotice(g, t);
   showControls(g);
 }
@@ -247,6 +252,31 @@ void submitCombatView(Game& g) {
                    list.strings().size());
 }
 
+namespace {
+// What the page sees of a frame before its step: layout reads (made before
+// this frame writes to the page, see measureLogo) and the detail adaptation.
+struct FrameLayout {
+  LogoLayout logo;
+  IntroBox intro;
+};
+
+FrameLayout readLayout(Game& g, double t) {
+  detailFrame(g, t);
+  FrameLayout layout;
+  if (g.page.mode == Mode::Demo && logoWantsLayout(g)) layout.logo = measureLogo();
+  if (g.page.mode == Mode::Intro) layout.intro = measureIntro();
+  return layout;
+}
+
+// The landing and the warp move on with the page's clock (drawn when shown);
+// they stand still, undrawn, while the quit dialog is open.
+void sequencesFrame(Game& g, double t, const IntroBox& box, bool shown) {
+  if (g.page.console.quit.open || !std::isfinite(t)) return;
+  if (g.page.mode == Mode::Intro) introFrame(g, t, box, shown);
+  if (g.page.mode == Mode::Warp) warpFrame(g, t, shown);
+}
+}  // namespace
+
 void frame(Game& g, double t) {
   // A watched run takes the page's frames; the page's own game waits.
   if (watching(g)) {
@@ -256,31 +286,33 @@ void frame(Game& g, double t) {
   recordFrame(g, t);
   const double dt = frameStep(t, g.page.last);
   if (std::isfinite(t)) g.page.last = t;
-  // Layout is read before this frame writes to the page (see measureLogo).
   if (g.page.console.resizePending) {
     g.page.console.resizePending = false;
     resize(g);
   }
-  detailFrame(g, t);
-  const LogoLayout logoLayout =
-      g.page.mode == Mode::Demo && logoWantsLayout(g) ? measureLogo() : LogoLayout{};
-  const IntroBox introBox = g.page.mode == Mode::Intro ? measureIntro() : IntroBox{};
+  // An offscreen game runs play alone; what is drawn, heard and written never
+  // changes what play computes, so both play the same.
+  const bool shown = !g.page.offscreen;
+  const FrameLayout layout = shown ? readLayout(g, t) : FrameLayout{};
   pollPage(g, t);
-  const double stepBegan = host::nowMs();
+  const double stepBegan = shown ? host::nowMs() : 0;
   advance(g, dt);
-  g.page.stepMs = host::nowMs() - stepBegan;
-  // The console has nothing to offer while the tank's end plays, and would
-  // cover the replay's captions.
-  setClass(g.page.dom, "game", "destructionMode", destructionRunning(g));
-  submitCombatView(g);
-  // The sequences stand still, undrawn, while the quit dialog is open.
-  const bool dialog = g.page.console.quit.open;
-  if (g.page.mode == Mode::Intro && !dialog && std::isfinite(t)) introFrame(g, t, introBox);
-  if (g.page.mode == Mode::Warp && !dialog && std::isfinite(t)) warpFrame(g, t);
-  if (g.page.mode == Mode::Demo) drawLogoFrame(g, t, logoLayout);
-  drawCommander(g, t);
-  rankTimer(g, t);
-  updateSound(g);
+  if (shown) {
+    g.page.stepMs = host::nowMs() - stepBegan;
+    // The console has nothing to offer while the tank's end plays, and would
+    // cover the replay's captions.
+    setClass(g.page.dom, "game", "destructionMode", destructionRunning(g));
+    submitCombatView(g);
+  }
+  sequencesFrame(g, t, layout.intro, shown);
+  if (shown) {
+    if (g.page.mode == Mode::Demo) drawLogoFrame(g, t, layout.logo);
+    drawCommander(g, t);
+    rankTimer(g, t);
+    updateSound(g);
+  } else {
+    dropSoundRequests(g);
+  }
   ++g.page.frames;
   recordFrameEnd(g);
 }
@@ -307,6 +339,7 @@ void advance(Game& g, double dt) {
 
 void update(Game& g, double dt) {
   const Mode mode = g.page.mode;
+  ++g.run.steps;
   for (const Step& step : STEPS) {
     step.run(g, dt);
     // The rest of the step waits for the next run, or for play after a warp.
@@ -349,6 +382,11 @@ bool launchMission(Game& g, int start, bool newCampaign) {
   const Ranking& ranking = g.page.ranking;
   if (g.page.gate.open || !validCall(ranking.callsign)) return false;
   if (newCampaign) freshSeed(g);
+  // A mission owes nothing to the page's past (how long the attract mode ran):
+  // its ids and its count of sectors start afresh, so one flown mission has one
+  // identity.
+  g.page.nextId = 1;
+  g.page.sectorsBuilt = 0;
   // Everything from here on is recorded; what the launch found is the record's header.
   beginRunRecord(g, std::clamp(start, 0, TOTAL_LEVELS - 1));
   // Out of play while the world is rebuilt: the landing, not the world, announces a mission.

@@ -17,8 +17,9 @@
 namespace game {
 
 namespace {
-constexpr char MAGIC[4] = {'V', 'X', 'R', 'R'};
 constexpr std::size_t RESERVE_BYTES = 64 * 1024;  // a few minutes of play without growing
+constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
+constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
 
 enum class CallTag : uint8_t {
   Frames = 1,
@@ -60,138 +61,82 @@ void putCall(RunTape& t, CallTag tag) {
   putByte(t.calls, static_cast<uint8_t>(tag));
 }
 
-// What of the game at launch steers the mission: written by the recorder,
-// read back onto a fresh game by the replay.
-struct LaunchState {
-  std::string version;
-  uint64_t buildId = 0, checkEvery = RUN_CHECK_EVERY;
-  uint32_t campaignSeed = 0;
-  std::array<uint32_t, 4> play{};
-  int start = 0;
-  std::string callsign;
-  uint32_t nextId = 1;
-  uint64_t sectorsBuilt = 0;
-  double W = 0, H = 0, last = 0;
-  std::array<double, 2> stickHeight{}, sticks{};
-  uint64_t keys = 0;
-  std::array<std::optional<int>, 2> stickOwners{};
-  PadState pad;
-  bool resizePending = false, scoreDialogOpen = false;
+// The game's state at launch and the header, field by field: copied into the
+// header when a mission is recorded, back onto a fresh game when replayed.
+struct LaunchLink {
+  bool toHeader;
+  template <class Field, class Value>
+  void operator()(Field& game, Value& header) const {
+    if (toHeader)
+      header = static_cast<Value>(game);
+    else
+      game = static_cast<Field>(header);
+  }
 };
 
-LaunchState launchStateOf(const Game& g, int start) {
-  LaunchState s;
-  s.version = RANK_VERSION;
-  s.buildId = coreBuildId();
-  s.campaignSeed = g.page.campaignSeed;
-  std::copy(std::begin(g.page.playRng.s), std::end(g.page.playRng.s), s.play.begin());
-  s.start = start;
-  s.callsign = g.page.ranking.callsign;
-  s.nextId = g.page.nextId;
-  s.sectorsBuilt = g.page.sectorsBuilt;
-  s.W = g.page.W;
-  s.H = g.page.H;
-  s.last = g.page.last;
-  s.stickHeight = g.page.console.stickHeight;
-  s.sticks = g.input.sticks;
+template <class GameRef>
+void linkLaunch(GameRef& g, RunHeader& h, const LaunchLink& link) {
+  link(g.page.campaignSeed, h.campaignSeed);
+  link(g.page.ranking.callsign, h.callsign);
+  link(g.page.W, h.W);
+  link(g.page.H, h.H);
+  link(g.page.last, h.last);
+  link(g.page.console.stickHeight, h.stickHeight);
+  link(g.input.sticks, h.sticks);
+  link(g.input.stickOwners, h.owners);
+  link(g.page.console.resizePending, h.resizePending);
+  link(g.page.scoreDialogOpen, h.scoreDialogOpen);
+}
+
+RunHeader launchHeaderOf(Game& g, int start) {
+  RunHeader h;
+  h.version = RANK_VERSION;
+  h.buildId = coreBuildId();
+  h.checkEvery = RUN_CHECK_EVERY;
+  std::copy(std::begin(g.page.playRng.s), std::end(g.page.playRng.s), h.play.begin());
+  h.start = static_cast<uint64_t>(start);
+  linkLaunch(g, h, LaunchLink{true});
   for (std::size_t k = 0; k < static_cast<std::size_t>(HeldKey::Count); ++k)
-    if (g.input.keys.has(static_cast<HeldKey>(k))) s.keys |= uint64_t{1} << k;
-  s.stickOwners = g.input.stickOwners;
-  s.pad = g.page.console.pad;
-  s.resizePending = g.page.console.resizePending;
-  s.scoreDialogOpen = g.page.scoreDialogOpen;
-  return s;
+    if (g.input.keys.has(static_cast<HeldKey>(k))) h.keys |= uint64_t{1} << k;
+  const PadState& pad = g.page.console.pad;
+  if (pad.connected) {
+    h.pad.assign(pad.axes.begin(), pad.axes.end());
+    h.pad.insert(h.pad.end(), pad.buttons.begin(), pad.buttons.end());
+  }
+  return h;
 }
 
-void putLaunchState(Bytes& out, const LaunchState& s) {
-  out.insert(out.end(), std::begin(MAGIC), std::end(MAGIC));
-  putByte(out, RUN_RECORD_FORMAT);
-  putText(out, s.version);
-  putRaw64(out, s.buildId);
-  putVarint(out, s.checkEvery);
-  putVarint(out, s.campaignSeed);
-  for (uint32_t w : s.play) putVarint(out, w);
-  putVarint(out, static_cast<uint64_t>(s.start));
-  putText(out, s.callsign);
-  putVarint(out, s.nextId);
-  putVarint(out, s.sectorsBuilt);
-  for (double v : {s.W, s.H, s.stickHeight[0], s.stickHeight[1], s.last}) putDouble(out, v);
-  putVarint(out, s.keys);
-  for (double v : s.sticks) putDouble(out, v);
-  for (const auto& owner : s.stickOwners) putVarint(out, owner ? zigzag(*owner) + 1 : 0);
-  putVarint(out, s.pad.connected ? s.pad.axes.size() + s.pad.buttons.size() : 0);
-  if (s.pad.connected) {
-    for (float v : s.pad.axes) putFloat(out, v);
-    for (float v : s.pad.buttons) putFloat(out, v);
-  }
-  putByte(out, static_cast<uint8_t>((s.resizePending ? 1 : 0) | (s.scoreDialogOpen ? 2 : 0)));
-}
+static_assert(RUN_LEVELS == TOTAL_LEVELS);
+static_assert(RUN_PAD_VALUES == std::tuple_size_v<decltype(PadState::axes)> +
+                                    std::tuple_size_v<decltype(PadState::buttons)>);
+static_assert(static_cast<int>(HeldKey::Count) <= RUN_HELD_KEY_BITS);
 
-// The header, or an error.
-std::optional<std::string> readLaunchState(ByteReader& r, LaunchState& s) {
-  for (char c : MAGIC)
-    if (r.byte() != static_cast<uint8_t>(c)) return "not a run record";
-  const uint8_t format = r.byte();
-  if (r.failed) return "truncated header";
-  if (format != RUN_RECORD_FORMAT)
-    return "record format " + std::to_string(format) + " is not " +
-           std::to_string(RUN_RECORD_FORMAT);
-  s.version = r.text();
-  s.buildId = r.raw64();
-  s.checkEvery = r.varint();
-  s.campaignSeed = static_cast<uint32_t>(r.varint());
-  for (uint32_t& w : s.play) w = static_cast<uint32_t>(r.varint());
-  const uint64_t start = r.varint();
-  s.callsign = r.text();
-  const uint64_t nextId = r.varint();
-  s.sectorsBuilt = r.varint();
-  for (double* v : {&s.W, &s.H, &s.stickHeight[0], &s.stickHeight[1], &s.last}) *v = r.number();
-  s.keys = r.varint();
-  for (double& v : s.sticks) v = r.number();
-  for (auto& owner : s.stickOwners) {
-    const uint64_t v = r.varint();
-    if (v > 0) owner = static_cast<int>(unzigzag(v - 1));
-  }
-  const uint64_t padValues = r.varint();
-  s.pad.connected = padValues > 0;
-  if (s.pad.connected && padValues != s.pad.axes.size() + s.pad.buttons.size())
-    return "malformed gamepad reading in the header";
-  if (s.pad.connected) {
-    for (float& v : s.pad.axes) v = r.single();
-    for (float& v : s.pad.buttons) v = r.single();
-  }
-  const uint8_t flags = r.byte();
-  if (r.failed) return "truncated header";
-  if (s.buildId != coreBuildId()) return "recorded by another core build";
-  if (s.checkEvery == 0 || start >= static_cast<uint64_t>(TOTAL_LEVELS) || nextId > UINT32_MAX ||
-      s.keys >> static_cast<int>(HeldKey::Count) != 0 || flags > 3)
-    return "malformed header";
-  s.start = static_cast<int>(start);
-  s.nextId = static_cast<uint32_t>(nextId);
-  s.resizePending = flags & 1;
-  s.scoreDialogOpen = flags & 2;
+// What only this build can judge of a header: its build and its held keys.
+std::optional<std::string> launchError(const RunHeader& h) {
+  if (h.buildId != coreBuildId()) return "recorded by another core build";
+  if (static_cast<int>(HeldKey::Count) < RUN_HELD_KEY_BITS &&
+      h.keys >> static_cast<int>(HeldKey::Count) != 0)
+    return "malformed header: unknown held keys";
+  if (h.checkEvery != RUN_CHECK_EVERY) return "malformed header: checksum interval";
   return std::nullopt;
 }
 
-void applyLaunchState(Game& g, const LaunchState& s) {
-  g.page.campaignSeed = s.campaignSeed;
-  std::copy(s.play.begin(), s.play.end(), std::begin(g.page.playRng.s));
-  g.page.ranking.callsign = s.callsign;
+void applyLaunchHeader(Game& g, const RunHeader& h) {
+  RunHeader copy = h;
+  std::copy(h.play.begin(), h.play.end(), std::begin(g.page.playRng.s));
+  linkLaunch(g, copy, LaunchLink{false});
   g.page.gate.open = false;
-  g.page.nextId = s.nextId;
-  g.page.sectorsBuilt = s.sectorsBuilt;
-  g.page.W = s.W;
-  g.page.H = s.H;
-  g.page.last = s.last;
-  g.page.console.stickHeight = s.stickHeight;
-  g.input.sticks = s.sticks;
   g.input.keys.clear();
   for (std::size_t k = 0; k < static_cast<std::size_t>(HeldKey::Count); ++k)
-    if (s.keys >> k & 1) g.input.keys.press(static_cast<HeldKey>(k));
-  g.input.stickOwners = s.stickOwners;
-  g.page.console.pad = s.pad;
-  g.page.console.resizePending = s.resizePending;
-  g.page.scoreDialogOpen = s.scoreDialogOpen;
+    if (h.keys >> k & 1) g.input.keys.press(static_cast<HeldKey>(k));
+  PadState& pad = g.page.console.pad;
+  pad = PadState{};
+  pad.connected = !h.pad.empty();
+  if (pad.connected) {
+    std::copy_n(h.pad.begin(), pad.axes.size(), pad.axes.begin());
+    std::copy_n(h.pad.begin() + static_cast<std::ptrdiff_t>(pad.axes.size()), pad.buttons.size(),
+                pad.buttons.begin());
+  }
 }
 
 void putEventText(uint8_t& mask, uint8_t bit, const std::string& now, std::string& last,
@@ -209,21 +154,25 @@ uint64_t coreBuildId() {
 
 void beginRunRecord(Game& g, int start) {
   RunTape& t = g.page.tape;
-  if (t.mode == TapeMode::Replaying) return;  // the replay is the record
+  // The replay is the record; a launch after the one it opened with is a
+  // second mission, which no record may hold.
+  if (t.mode == TapeMode::Replaying || t.launchedAgain) {
+    t.launchedAgain = t.launchedAgain || t.launched;
+    t.launched = true;
+    return;
+  }
   FinishedRun last = std::move(t.last);
-  Bytes header = std::move(t.header), calls = std::move(t.calls), reads = std::move(t.reads);
+  Bytes calls = std::move(t.calls), reads = std::move(t.reads);
   t = RunTape{};
   t.last = std::move(last);
   // The buffers of the last mission are kept: a new one appends without growing.
-  t.header = std::move(header);
   t.calls = std::move(calls);
   t.reads = std::move(reads);
-  t.header.clear();
   t.calls.clear();
   t.reads.clear();
   t.calls.reserve(RESERVE_BYTES);
   t.reads.reserve(RESERVE_BYTES);
-  putLaunchState(t.header, launchStateOf(g, start));
+  t.launch = launchHeaderOf(g, start);
   t.mode = TapeMode::Recording;
 }
 
@@ -322,12 +271,7 @@ void endRunRecord(Game& g) {
   putVarint(t.calls, static_cast<uint64_t>(t.endLevel));
   putRaw64(t.calls, t.endDigest);
   flushReads(t);
-  Bytes& out = t.last.bytes;
-  out = t.header;
-  putVarint(out, t.calls.size());
-  out.insert(out.end(), t.calls.begin(), t.calls.end());
-  putVarint(out, t.reads.size());
-  out.insert(out.end(), t.reads.begin(), t.reads.end());
+  t.last.bytes = writeRunRecord(t.launch, t.calls, t.reads);
   t.last.score = t.endScore;
   t.last.level = t.endLevel;
   t.last.digest = t.endDigest;
@@ -335,15 +279,6 @@ void endRunRecord(Game& g) {
 }
 
 namespace {
-// A section of the record: its length, then its bytes.
-std::optional<ByteReader> section(ByteReader& r) {
-  const uint64_t n = r.varint();
-  if (r.failed || n > r.left()) return std::nullopt;
-  ByteReader s{r.data + r.pos, static_cast<std::size_t>(n), 0, false};
-  r.pos += static_cast<std::size_t>(n);
-  return s;
-}
-
 bool readEvent(ByteReader& r, RunTape& t, PageEvent& e) {
   const uint8_t mask = r.byte();
   if (mask > 127) return false;
@@ -365,7 +300,9 @@ bool readEvent(ByteReader& r, RunTape& t, PageEvent& e) {
 }
 }  // namespace
 
-ReplayStepper::ReplayStepper() = default;
+ReplayStepper::ReplayStepper() {
+  out.runKey = FNV_OFFSET;
+}
 ReplayStepper::~ReplayStepper() = default;
 
 namespace {
@@ -379,9 +316,17 @@ bool stop(ReplayStepper& s, std::string error) {
   return false;
 }
 
-// After every call: a read that left the record is a divergence here.
+// The run key takes in one more value.
+void foldKey(ReplayStepper& s, uint64_t v) {
+  for (int i = 0; i < 8; ++i) s.out.runKey = (s.out.runKey ^ ((v >> (8 * i)) & 0xff)) * FNV_PRIME;
+}
+
+// After every call: a read that left the record is a divergence here, and a
+// record holds one mission.
 bool inStep(ReplayStepper& s) {
-  if (!s.game->page.tape.outOfStep) return true;
+  const RunTape& t = s.game->page.tape;
+  if (t.launchedAgain) return stop(s, "a second mission inside the record");
+  if (!t.outOfStep) return true;
   s.out.divergedAt = s.out.frames;
   return stop(s, "the replay left the recorded reads at frame " + std::to_string(s.out.frames));
 }
@@ -429,6 +374,8 @@ void replayEnd(ReplayStepper& s) {
     stop(s, "final state differs at frame " + std::to_string(out.frames));
   } else if (!c.atEnd()) {
     stop(s, "calls after the end of the record");
+  } else {
+    foldKey(s, t.endDigest);
   }
 }
 
@@ -449,10 +396,12 @@ bool replayCall(ReplayStepper& s, CallTag tag) {
       return inStep(s);
     case CallTag::Check: {
       const uint64_t digest = c.raw64();
-      if (!c.failed && digest != stateDigest(g)) {
+      const uint64_t now = stateDigest(g);
+      if (!c.failed && digest != now) {
         s.out.divergedAt = s.out.frames;
         return stop(s, "state checksum differs at frame " + std::to_string(s.out.frames));
       }
+      foldKey(s, now);
       return true;
     }
     case CallTag::Probe: {
@@ -481,27 +430,28 @@ bool openReplay(ReplayStepper& s, Bytes bytes, const ReplayLimits& limits) {
     return stop(s, "record of " + std::to_string(bytes.size()) + " bytes is over the limit of " +
                        std::to_string(limits.maxBytes));
   s.bytes = std::move(bytes);
-  ByteReader r = readerOf(s.bytes);
-  LaunchState launch;
-  if (const auto error = readLaunchState(r, launch)) return stop(s, *error);
+  RunRecordParts parts;
+  if (const auto error = readRunRecord(s.bytes, parts)) return stop(s, *error);
+  const RunHeader& launch = parts.header;
+  const int start = static_cast<int>(launch.start);
   s.out.run = RunIdentity{launch.version, launch.buildId, launch.campaignSeed,
-                          launch.play,    launch.start,   launch.callsign};
-  auto calls = section(r);
-  auto reads = calls ? section(r) : std::nullopt;
-  if (!calls || !reads) return stop(s, "truncated record");
-  if (!r.atEnd()) return stop(s, "bytes after the record");
+                          launch.play,    start,          launch.callsign};
+  if (const auto error = launchError(launch)) return stop(s, *error);
+  for (uint32_t w : launch.play) foldKey(s, w);
+  foldKey(s, launch.campaignSeed);
+  foldKey(s, launch.start);
 
   s.game = std::make_unique<Game>();
   Game& g = *s.game;
   startHeadless(g, launch.campaignSeed, 0);
-  applyLaunchState(g, launch);
+  g.page.offscreen = true;  // play alone: nothing of a replay is drawn, heard or written
+  applyLaunchHeader(g, launch);
   RunTape& t = g.page.tape;
   t.mode = TapeMode::Replaying;
-  t.replay = *reads;
-  s.calls = *calls;
+  t.replay = parts.reads;
+  s.calls = parts.calls;
   s.frameTime = launch.last;
-  if (!launchMission(g, launch.start))
-    return stop(s, "the record's callsign cannot start a mission");
+  if (!launchMission(g, start)) return stop(s, "the record's callsign cannot start a mission");
   return inStep(s);
 }
 
@@ -509,11 +459,15 @@ bool stepReplay(ReplayStepper& s) {
   ByteReader& c = s.calls;
   while (!s.over) {
     if (s.runLeft > 0) {
+      if (s.game->page.tape.ended) return stop(s, "the record goes on after its mission ended");
       replayRunFrame(s);
       return !s.over;
     }
     if (c.atEnd()) return stop(s, "the record has no end");
     const auto tag = static_cast<CallTag>(c.byte());
+    // The record's end follows the call that ended its mission at once.
+    if (s.game->page.tape.ended && tag != CallTag::End)
+      return stop(s, "the record goes on after its mission ended");
     bool going = true;
     if (tag == CallTag::Frames) {
       s.runLeft = c.varint();

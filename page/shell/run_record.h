@@ -24,49 +24,44 @@
 //     play), the weather clock (ambient sound), and for the ranking the wall
 //     clock (a row's date), crypto bytes (row ids), storage, region names,
 //     the page settings and the online state.
-//   - The state of the game at launch that play depends on is the header:
-//     the seeds, the start level, the callsign, the stable id counter and the
-//     count of sectors built, the measured layout, the held keys and sticks,
-//     the last gamepad reading and the last frame's time stamp.
+//   - The state of the game at launch that play depends on is the header
+//     (base/run_format.h): the seeds, the start level, the callsign, the
+//     measured layout, the held keys and sticks, the last gamepad reading and
+//     the last frame's time stamp. A launch starts the stable ids and the
+//     count of sectors built afresh, so the page's past (how long the attract
+//     mode ran) is no part of a mission.
+//   - A record holds exactly one mission: a call after its end, or a second
+//     launch, refuses it.
 //   - Probe queries that change play (tests force a destruction or a portal
 //     through them) are recorded as their own kind of call, so such a run
-//     replays too; a record that holds one says so.
+//     replays where the probe is linked in; a record that holds one says so.
+//   - A replay runs play alone: nothing is drawn, heard or written, which is
+//     why play must never depend on output.
 //
-// Format (all integers LEB128 varints unless raw; "milli" numbers are the
-// change of their thousandths from the previous one, or raw bits when off
-// that grid; strings are a varint length and UTF-8 bytes):
-//   "VXRR", format version (1 byte)
-//   header: game version (string), core build id (raw 8 bytes), checksum
-//     interval, campaign seed, play stream (4 words), start level, callsign,
-//     next id, sectors built, page W and H, stick heights (2), last frame
-//     time (raw doubles), held keys (bits), sticks (2 raw doubles), stick
-//     owners (2, 0 for none else zigzag id + 1), gamepad (count, raw floats),
-//     flags (bit 0 resize pending, bit 1 score dialog open)
-//   calls: length, then items: 1 frames (count, zigzag tick delta: count
-//     frames whose time stamps each move on by delta thousandths), 2 frame
-//     (raw double time stamp), 3 event (mask of changed fields, then those of
-//     type, target, key, value, x, y (milli), flags (zigzag)), 4 resize,
-//     5 check (raw 8-byte state digest after the frame, every interval frames),
-//     6 probe (name, arguments), 7 end (raw double score, level, raw digest)
-//   reads: length, then items: 1 clock (milli), 2 size (two milli from 0),
-//     3 gamepad (count, raw floats), 4 gamepad unchanged (count)
+// Calls and reads ("milli" numbers are the change of their thousandths from
+// the previous one, or raw bits when off that grid):
+//   calls: 1 frames (count, zigzag tick delta: count frames whose time stamps
+//     each move on by delta thousandths), 2 frame (raw double time stamp),
+//     3 event (mask of changed fields, then those of type, target, key,
+//     value, x, y (milli), flags (zigzag)), 4 resize, 5 check (raw 8-byte
+//     state digest after the frame, every interval frames), 6 probe (name,
+//     arguments), 7 end (raw double score, level, raw digest)
+//   reads: 1 clock (milli), 2 size (two milli from 0), 3 gamepad (count, raw
+//     floats), 4 gamepad unchanged (count)
 #pragma once
 
-#include <array>
-#include <chrono>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "base/byte_codec.h"
+#include "base/run_format.h"
+#include "game/replay_types.h"
 
 namespace game {
 
 struct Game;
 struct PageEvent;
 
-inline constexpr uint8_t RUN_RECORD_FORMAT = 1;
 inline constexpr uint64_t RUN_CHECK_EVERY = 60;  // frames between state checksums
 
 // Changes whenever the core's sources change (a hash of them made by the
@@ -86,58 +81,6 @@ void recordProbe(Game& g, const std::string& name, const std::string& args);
 // The mission is over: score, level and digest. Recording, the record is
 // finished and kept as the last one; replaying, the end is noted for the replay.
 void endRunRecord(Game& g);
-
-struct ReplayLimits {
-  uint64_t maxFrames = 60 * 60 * 60 * 3;  // three hours of play at 60 frames a second
-  double maxSeconds = 60;                 // wall time
-  std::size_t maxBytes = 8u << 20;
-};
-
-// Who flew the run and from where, as the record's header says.
-struct RunIdentity {
-  std::string version;
-  uint64_t buildId = 0;
-  uint32_t campaignSeed = 0;
-  std::array<uint32_t, 4> play{};  // the play stream's state at launch
-  int start = 0;                   // 0-based
-  std::string callsign;
-};
-
-struct ReplayResult {
-  std::string error;               // "" when the record replayed to its end
-  std::optional<RunIdentity> run;  // once the header was read
-  uint64_t frames = 0;
-  std::optional<uint64_t> divergedAt;  // the frame whose checksum (or read) failed first
-  double score = 0;                    // as the replay ended
-  int level = 0;                       // 0-based
-  uint64_t digest = 0;
-  double claimedScore = 0;  // what the record's end says
-  int claimedLevel = 0;
-  uint64_t claimedDigest = 0;
-  bool probed = false;  // the run holds test probe calls
-  double seconds = 0;   // wall time of the replay
-};
-
-// A replay taken one frame at a time, so a page can show it as it goes: the
-// record, the fresh game it is replayed in and where the reading stands.
-struct ReplayStepper {
-  Bytes bytes;
-  ReplayLimits limits;
-  std::unique_ptr<Game> game;  // too big for a small stack
-  ByteReader calls;
-  uint64_t runLeft = 0;  // frames still due of the open run of equal gaps
-  int64_t runDelta = 0;
-  double frameTime = 0;  // the time stamp of the last frame replayed
-  bool over = false;
-  bool ended = false;  // the record's end was reached (with or without an error)
-  ReplayResult out;
-  std::chrono::steady_clock::time_point began;
-
-  ReplayStepper();
-  ~ReplayStepper();
-  ReplayStepper(const ReplayStepper&) = delete;
-  ReplayStepper& operator=(const ReplayStepper&) = delete;
-};
 
 // Reads the record's header and builds the game at its launch; false (and
 // out.error) when the record is refused.

@@ -106,7 +106,7 @@ IntroBox measureIntro() {
   return box;
 }
 
-void introFrame(Game& g, double t, const IntroBox& box) {
+void introFrame(Game& g, double t, const IntroBox& box, bool draw) {
   Landing& l = g.page.landing;
   const double age = std::max(0.0, (t - l.start) / 1000);
   if (age >= LAND_TOTAL) {
@@ -125,7 +125,7 @@ void introFrame(Game& g, double t, const IntroBox& box) {
               phase < 3 ? countdownVoice(3 - phase) : missionVoiceIndex(g.sector.terrain.world.id));
   }
   double scale = 1;
-  if (!sizeIntroCanvas(box, scale)) return;
+  if (!draw || !sizeIntroCanvas(box, scale)) return;
   g.frame.intro.clear();
   drawLanding(g, g.frame.intro, age, box.width, box.height, scale);
   submitIntro(g);
@@ -165,7 +165,7 @@ void startWarp(Game& g, const WarpFlight& flight, double t) {
   showSequence(g, true);
   playVoice(g, warpVoiceIndex(flight.dest));
   warpSound(g);
-  warpFrame(g, t);
+  warpFrame(g, t, !g.page.offscreen);
 }
 
 void finishWarp(Game& g) {
@@ -183,15 +183,16 @@ bool enterPortal(Game& g) {
   return true;
 }
 
-void warpFrame(Game& g, double t) {
+void warpFrame(Game& g, double t, bool draw) {
   if (!g.page.warp) return;
   WarpFlight& q = *g.page.warp;
   const double age = std::clamp((t - q.start) / 1000, 0.0, WARP_DURATION);
-  if (age >= WARP_ARRIVAL && !q.arrived) arrive(g, q);
+  if (age >= WARP_ARRIVAL && !q.arrived) arrive(g, q, draw);
   if (age >= WARP_DURATION) {
     endWarp(g);
     return;
   }
+  if (!draw) return;
   // The canvas takes the combat view's size while it swallows the pointer.
   const double ratio = host::devicePixelRatio();
   const double scale = std::min(ratio > 0 ? ratio : 1, MAX_SEQUENCE_SCALE);

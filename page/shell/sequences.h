@@ -21,7 +21,7 @@ IntroBox measureIntro();
 // One frame of the landing at page time t (ms) on a canvas of the given size:
 // its sounds and voices once each, the picture, and at its end the hand-over
 // to play.
-void introFrame(Game& g, double t, const IntroBox& box);
+void introFrame(Game& g, double t, const IntroBox& box, bool draw = true);
 // The landing is over: play begins (nothing outside a landing).
 void endLanding(Game& g);
 
@@ -39,6 +39,6 @@ bool enterPortal(Game& g);
 void finishWarp(Game& g);
 // One frame of the warp: the destination built behind the tunnel, then the
 // landing there.
-void warpFrame(Game& g, double t);
+void warpFrame(Game& g, double t, bool draw = true);
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "ranking/rank_net.h"
 #include "ranking/ranking.h"
 #include "ranking/records.h"
+#include "render/frame.h"
 #include "shell/headless.h"
 #include "shell/run_record.h"
 
@@ -19,15 +20,6 @@ namespace game {
 
 namespace {
 constexpr char ROW_BUTTON_PREFIX[] = "scoreRows-";  // + the row's place in the table
-
-// Everything the replay's game does happens between these: its calls leave
-// the page alone, and only the combat view drawn at the end is shown.
-struct ReplaySink {
-  explicit ReplaySink(int mode) { host::replayOutput(mode); }
-  ~ReplaySink() { host::replayOutput(0); }
-  ReplaySink(const ReplaySink&) = delete;
-  ReplaySink& operator=(const ReplaySink&) = delete;
-};
 
 // What the table's status line says about a record that cannot be shown.
 std::string refusalWord(const std::string& error) {
@@ -74,10 +66,18 @@ void showWatchBar(Game& g) {
   for (int speed : WATCH_SPEEDS) setClass(dom, speedButton(speed), "active", speed == w.speed);
 }
 
-void drawReplay(Game& g) {
-  const DrawList& list = g.page.watch.replay->game->frame.combat;
-  host::drawCanvas("c", list.words().data(), list.words().size(), list.strings().data(),
-                   list.strings().size());
+// The one thing of the replay's game the page shows: its combat view as it
+// stands, drawn at the size it was flown at and fitted into the page's canvas.
+// The game itself is offscreen, so nothing else of it reaches the page.
+void showReplay(Game& g) {
+  Game& run = *g.page.watch.replay->game;
+  DrawList& list = run.frame.combat;
+  list.clear();
+  renderCombat(run);
+  const double scale = run.page.scale;
+  host::drawCanvasFitted("c", list.words().data(), list.words().size(), list.strings().data(),
+                         list.strings().size(), static_cast<int>(roundHalfUp(run.page.W * scale)),
+                         static_cast<int>(roundHalfUp(run.page.H * scale)));
 }
 }  // namespace
 
@@ -91,12 +91,7 @@ bool startWatch(Game& g, Bytes record) {
   ReplayLimits limits;
   limits.maxSeconds =
       INFINITY;  // watched at the recorded pace, paused as long as the watcher likes
-  bool opened;
-  {
-    ReplaySink sink(1);
-    opened = openReplay(*replay, std::move(record), limits);
-  }
-  if (!opened) {
+  if (!openReplay(*replay, std::move(record), limits)) {
     tell(g, refusalWord(replay->out.error));
     return false;
   }
@@ -111,7 +106,7 @@ bool startWatch(Game& g, Bytes record) {
   setClass(dom, "game", "watchMode", true);
   setHidden(dom, "watchBar", false);
   showWatchBar(g);
-  host::focus("watchLeave");
+  focusElement(dom, "watchLeave");
   return true;
 }
 
@@ -144,21 +139,17 @@ void watchFrame(Game& g, double t) {
                          ? std::clamp(t - w.last, 0.0, WATCH_MAX_GAP_MS)
                          : 1000.0 / 60;
   if (std::isfinite(t)) w.last = t;
-  {
-    ReplaySink sink(1);
-    if (!w.paused && !s.over) {
-      w.credit = std::min(w.credit + gap * w.speed, 2 * WATCH_MAX_GAP_MS * w.speed);
-      // Bounded per frame, so a page that cannot keep up slows the replay down
-      // rather than stalling.
-      for (int budget = 2 * w.speed; w.credit > 0 && budget > 0; --budget) {
-        const double before = s.frameTime;
-        if (!stepReplay(s)) break;
-        w.credit -= std::clamp(s.frameTime - before, 0.0, WATCH_MAX_GAP_MS);
-      }
+  if (!w.paused && !s.over) {
+    w.credit = std::min(w.credit + gap * w.speed, 2 * WATCH_MAX_GAP_MS * w.speed);
+    // Bounded per frame, so a page that cannot keep up slows the replay down
+    // rather than stalling.
+    for (int budget = 2 * w.speed; w.credit > 0 && budget > 0; --budget) {
+      const double before = s.frameTime;
+      if (!stepReplay(s)) break;
+      w.credit -= std::clamp(s.frameTime - before, 0.0, WATCH_MAX_GAP_MS);
     }
-    host::replayOutput(2);
-    drawReplay(g);
   }
+  showReplay(g);
   showWatchBar(g);
 }
 
@@ -185,7 +176,7 @@ void leaveWatch(Game& g) {
   setClass(dom, "game", "watchMode", false);
   if (menu) {
     setHidden(dom, "menu", false);
-    host::focus("watchLast");
+    focusElement(dom, "watchLast");
   }
 }
 

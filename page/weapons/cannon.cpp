@@ -218,8 +218,8 @@ std::optional<Vec3> exposedPoint(const Game& g, const Viewpoint& from, TargetRef
 
 bool visibleGround(Game& g, TargetRef o) {
   VisibilityCache& cache = g.sector.visibility;
-  if (cache.clock != g.run.clock || cache.heading != g.sector.p.a) {
-    cache = {g.run.clock, g.sector.p.a, {}};
+  if (cache.step != g.run.steps || cache.clock != g.run.clock || cache.heading != g.sector.p.a) {
+    cache = {g.run.steps, g.run.clock, g.sector.p.a, {}};
   }
   for (const auto& [ref, seen] : cache.seen)
     if (ref == o) return seen;

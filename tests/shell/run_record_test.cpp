@@ -154,7 +154,7 @@ TEST_F(RunRecordTest, BrokenOrEndlessRecordsStopWithAClearErrorAtTheirLimit) {
   event("click", "quitYes", "");
   const Bytes good = g->page.tape.last.bytes;
   ASSERT_EQ(replayRun(good).error, "");
-  const Bytes header = g->page.tape.header;
+  const RunHeader header = g->page.tape.launch;
 
   // A run that never ends.
   const Bytes endless = endlessRecord(header);
@@ -265,10 +265,19 @@ TEST_F(RunRecordTest, WatchingTheLastRunReplaysItWithoutTouchingThePageGame) {
   event("click", "watchSpeed16", "");
   event("keydown", "", "w");  // play keys do not reach the page's game
   EXPECT_FALSE(g->input.keys.has(HeldKey::W));
+  const auto storage = fakehost::state().storage;
   for (int i = 0; i < 60 * 60 && !g->page.watch.replay->over; ++i) {
+    const std::size_t writes = fakehost::state().domWrites.size();
     frames(1);
-    ASSERT_EQ(fakehost::state().replayOutputs.back(), 0) << "the page's calls are the page's again";
+    // What the page shows of the replay is its view, fitted, and the watch bar.
+    const auto& done = fakehost::state().domWrites;
+    for (std::size_t k = writes; k < done.size(); ++k)
+      ASSERT_NE(done[k].find(" watch"), std::string::npos) << done[k];
   }
+  EXPECT_EQ(fakehost::state().storage, storage) << "the replay writes nothing to storage";
+  // Drawn at the size it was flown at (the page's own, here), fitted into the canvas.
+  EXPECT_EQ(fakehost::state().canvases["c"].fittedFrom,
+            (std::array<int, 2>{static_cast<int>(g->page.W), static_cast<int>(g->page.H)}));
   const ReplayResult r = replayResult(*g->page.watch.replay);
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.score, run.score);

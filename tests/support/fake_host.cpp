@@ -97,8 +97,11 @@ void setStrokeCap(const char* canvasId, double devicePixels) {
   state().canvases[canvasId].strokeCap = devicePixels;
 }
 
-void replayOutput(int mode) {
-  state().replayOutputs.push_back(mode);
+void drawCanvasFitted(const char* canvasId, const float* words, std::size_t wordCount,
+                      const char* strings, std::size_t stringBytes, int fromWidth, int fromHeight) {
+  drawCanvas(canvasId, words, wordCount, strings, stringBytes);
+  auto& c = state().canvases[canvasId];
+  c.fittedFrom = {fromWidth, fromHeight};
 }
 
 void setText(const char* id, const char* text) {

@@ -3,6 +3,7 @@
 // look at it, and answers the platform facts from fields tests can set.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -18,6 +19,7 @@ struct Canvas {
   std::vector<float> words;  // the last list drawn
   std::string strings;
   int frames = 0;
+  std::array<int, 2> fittedFrom{};  // the size the last fitted list was drawn for
 };
 
 struct Element {
@@ -75,8 +77,6 @@ struct State {
     std::size_t writesBefore;
   };
   std::vector<LayoutRead> layoutReads;
-  // Every replayOutput mode in call order (the host's sink for a watched replay).
-  std::vector<int> replayOutputs;
   std::map<std::string, std::string> storage;
   bool storageFails = false;  // reads find nothing, writes are refused
   double now = 0;

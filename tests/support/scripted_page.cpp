@@ -72,7 +72,7 @@ void flyScriptedMission(ScriptedPage& page, int start, double seconds) {
   for (int i = 0; i < 60 * 60 && !page.g->page.tape.ended; ++i) page.frames(1);
 }
 
-Bytes endlessRecord(Bytes header) {
+Bytes endlessRecord(RunHeader header) {
   Bytes calls, reads;
   putByte(calls, 1);  // frames
   putVarint(calls, uint64_t{1} << 62);
@@ -82,12 +82,8 @@ Bytes endlessRecord(Bytes header) {
   putMilli(reads, 0, &ticks);
   putByte(reads, 4);  // the gamepad, unchanged, ever after
   putVarint(reads, uint64_t{1} << 62);
-  header.back() = 0;  // no layout measurement pending: the gamepad is each frame's only read
-  putVarint(header, calls.size());
-  header.insert(header.end(), calls.begin(), calls.end());
-  putVarint(header, reads.size());
-  header.insert(header.end(), reads.begin(), reads.end());
-  return header;
+  header.resizePending = false;  // the gamepad is each frame's only read
+  return writeRunRecord(header, calls, reads);
 }
 
 }  // namespace game

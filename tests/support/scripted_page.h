@@ -37,6 +37,6 @@ void flyScriptedMission(ScriptedPage& page, int start, double seconds);
 // A record crafted never to end, from a real record's header: frames
 // without number, each with the gamepad read it expects. Only a replay's
 // limits stop it.
-Bytes endlessRecord(Bytes header);
+Bytes endlessRecord(RunHeader header);
 
 }  // namespace game
