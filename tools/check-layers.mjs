@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // Keeps the core's include graph pointing down one layer order, and every
 // transcendental function behind base/math.h (so native runs compute exactly
-// what the page computes). Exits 1 and lists each offence.
+// what the page computes). It also sees what an include cannot show: a type of
+// a higher layer named by a forward declaration, and a call into the browser
+// host from the layers play lives in. Exits 1 and lists each offence.
 //
 //   node tools/check-layers.mjs [page folder]
 import fs from 'node:fs';
@@ -31,6 +33,15 @@ export function layerOf(relative) {
   return LAYERS.includes(parts[0]) ? parts[0] : null;
 }
 
+// Play (these layers) never calls the host: what it reads from the page comes
+// through the run tape, which records it, and what it shows is taken from its
+// state by the layers above.
+const PLAY_LAYERS = ['game', 'world', 'combat', 'weapons', 'hazards'];
+const PLAY_READS_SEAM = 'game/run_tape.cpp';
+const HOST_CALL = /(?<![\w:])host::(\w+)\s*\(/g;
+const DEFINITION = /^\s*(?:struct|class|enum\s+class|enum\s+struct)\s+(\w+)(?:\s+final)?\s*(?::[^;]*)?\{/;
+const FORWARD = /^\s*(?:struct|class)\s+(\w+)\s*;/;
+
 const MATH = /(?<![\w.])(?:std::)?(sin|cos|tan|asin|acos|atan2?|exp|log|pow|hypot)f?\s*\(/g;
 const MATH_HOME = 'base/math.h';
 
@@ -50,10 +61,32 @@ export function checkTree(pageDir) {
       if (/\.(h|cpp)$/.test(file)) files.push(`${folder}/${file}`);
     }
   }
+  // Where each type is defined, by layer, for the forward declarations.
+  const definedIn = new Map();
+  for (const file of files) {
+    const layer = layerOf(file);
+    if (!layer) continue;
+    for (const line of stripComments(fs.readFileSync(path.join(pageDir, file), 'utf8')).split('\n')) {
+      const m = DEFINITION.exec(line);
+      if (m && !definedIn.has(m[1])) definedIn.set(m[1], { layer, file });
+    }
+  }
   for (const file of files.sort()) {
     const layer = layerOf(file);
     if (!layer) continue;
     const text = fs.readFileSync(path.join(pageDir, file), 'utf8');
+    stripComments(text).split('\n').forEach((line, k) => {
+      const forward = FORWARD.exec(line);
+      const home = forward && definedIn.get(forward[1]);
+      if (home && LAYERS.indexOf(home.layer) > LAYERS.indexOf(layer)) {
+        problems.push(`${file}:${k + 1}: declares ${forward[1]} of the higher layer ${home.layer} (${home.file})`);
+      }
+      if (PLAY_LAYERS.includes(layer) && file !== PLAY_READS_SEAM) {
+        for (const m of line.matchAll(HOST_CALL)) {
+          problems.push(`${file}:${k + 1}: calls host::${m[1]} from ${layer}, where play lives; read the page through ${PLAY_READS_SEAM}`);
+        }
+      }
+    });
     const lines = text.split('\n');
     lines.forEach((line, k) => {
       const m = /^\s*#\s*include\s+"([^"]+)"/.exec(line);

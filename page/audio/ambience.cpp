@@ -1,15 +1,26 @@
 #include "audio/ambience.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "audio/engine.h"
 #include "audio/graph.h"
+#include "base/host.h"
 #include "base/math.h"
 #include "game/game.h"
 #include "world/weather.h"
 
 namespace game {
+
+namespace {
+// The weather clock the storm's sound follows: the simulation clock, plus
+// during a landing the seconds since it began on the page's clock.
+double planetWeatherTime(const Game& g) {
+  if (g.page.mode != Mode::Intro) return g.run.clock;
+  return g.run.clock + std::max(0.0, (host::nowMs() - g.page.landing.start) / 1000);
+}
+}  // namespace
 
 namespace {
 constexpr double FADE_TIME = .16;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/host.h"
 #include "base/math.h"
 #include "game/game.h"
 
@@ -67,11 +66,6 @@ double fxFrac(double x) {
 
 double fxRnd(double i) {
   return fxFrac(math::sin(127.1 * i + 311.7) * 43758.5453);
-}
-
-double planetWeatherTime(const Game& g) {
-  if (g.page.mode != Mode::Intro) return g.run.clock;
-  return g.run.clock + std::max(0.0, (host::nowMs() - g.page.landing.start) / 1000);
 }
 
 double planetStorm(WorldId world, double t) {

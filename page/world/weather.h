@@ -26,10 +26,6 @@ Color fxInk(const PlanetFx& fx, double alpha);
 double fxRnd(double i);
 double fxFrac(double x);
 
-// The weather clock: the simulation clock, plus during a landing the seconds
-// since it began.
-double planetWeatherTime(const Game& g);
-
 // Storm strength, 0..1: swelling on Earth, Mars and Neptune, steady elsewhere.
 double planetStorm(WorldId world, double t);
 

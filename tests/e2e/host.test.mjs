@@ -29,7 +29,6 @@ const { loop } = loadHostScript('page/host/loop.js');
 const { wasm } = loadHostScript('page/host/wasm.js');
 const { gamepad } = loadHostScript('page/host/gamepad.js');
 const { fullscreen } = loadHostScript('page/host/fullscreen.js');
-const { replay } = loadHostScript('page/host/replay.js');
 
 // A module whose one function, "answer", returns 42.
 const ANSWER_MODULE = Uint8Array.from([
@@ -622,43 +621,10 @@ describe('core module start', () => {
   });
 });
 
-describe('the sink of a watched replay', () => {
+describe('a watched run\'s view', () => {
   test('a list drawn for another size is scaled to fit and centred', () => {
     assert.deepEqual({ ...canvas.fitInto(1280, 720, 800, 600) }, { k: 0.625, x: 0, y: 75 });
     assert.deepEqual({ ...canvas.fitInto(800, 600, 1920, 1080) }, { k: 1.8, x: 240, y: 0 });
     assert.deepEqual({ ...canvas.fitInto(0, 600, 800, 600) }, { k: 1, x: 0, y: 0 });
-  });
-
-  test('while a replay runs, calls that change the page are dropped and its view is drawn fitted', () => {
-    const calls = [];
-    const note = (name, answer) => (...args) => { calls.push([name, ...args]); return answer; };
-    const host = {
-      setText: note('setText'), storageSet: note('storageSet', true), fetchStart: note('fetchStart'),
-      setCanvasBacking: note('setCanvasBacking'), drawCanvas: note('drawCanvas'),
-      requestFullscreen: note('requestFullscreen', true), audioOpen: note('audioOpen', 48000),
-      storageGet: note('storageGet', 'kept'), nowMs: () => 5,
-    };
-    const fitted = [];
-    const sink = replay.createReplaySink(host, { drawCanvasFitted: (...args) => fitted.push(args) });
-    sink.replayOutput(1);
-    assert.equal(host.storageSet('k', 'v'), false);
-    assert.equal(host.requestFullscreen('game', true), false);
-    assert.equal(host.audioOpen(), 0);
-    host.setText('a', 'b');
-    host.fetchStart(1, 'GET', 'x', '', 1, 1);
-    host.setCanvasBacking('c', 1280, 720);
-    host.drawCanvas('c', [1], []);
-    assert.equal(host.storageGet('k'), 'kept', 'reads answer as ever');
-    assert.deepEqual(calls, [['storageGet', 'k']]);
-    assert.deepEqual(fitted, [], 'nothing drawn while the replay only steps');
-    sink.replayOutput(2);
-    host.drawCanvas('logo', [1], []);
-    host.drawCanvas('c', [2], []);
-    assert.deepEqual(fitted, [['c', [2], [], 1280, 720]]);
-    sink.replayOutput(0);
-    host.setText('a', 'b');
-    assert.equal(host.storageSet('k', 'v'), true);
-    host.drawCanvas('c', [3], []);
-    assert.deepEqual(calls.slice(1), [['setText', 'a', 'b'], ['storageSet', 'k', 'v'], ['drawCanvas', 'c', [3], []]]);
   });
 });

@@ -203,6 +203,63 @@ TEST_F(RunRecordTest, BrokenOrEndlessRecordsStopWithAClearErrorAtTheirLimit) {
   }
 }
 
+// A record is one mission's run and nothing else: the same run under another
+// callsign (or with a field play ignores edited) is the same run by its key,
+// and what no page could have sent is refused for its own reason.
+TEST_F(RunRecordTest, ARecordHoldsOneMissionAsFlownAndIsRefusedForAnythingElse) {
+  flyScriptedMission(page, 0, 5);
+  const Bytes good = g->page.tape.last.bytes;
+  const ReplayResult original = replayRun(good);
+  ASSERT_EQ(original.error, "");
+  RunRecordParts parts;
+  ASSERT_FALSE(readRunRecord(good, parts));
+  const Bytes calls(parts.calls.data, parts.calls.data + parts.calls.size);
+  const Bytes reads(parts.reads.data, parts.reads.data + parts.reads.size);
+  const auto edited = [&](auto edit) {
+    RunHeader h = parts.header;
+    Bytes c = calls;
+    edit(h, c);
+    return writeRunRecord(h, c, reads);
+  };
+
+  const Bytes copied = edited([](RunHeader& h, Bytes&) {
+    h.callsign = "BRAVO";
+    h.version = "9.9";
+  });
+  const ReplayResult copy = replayRun(copied);
+  EXPECT_EQ(copy.error, "");
+  EXPECT_EQ(copy.run->callsign, "BRAVO");
+  EXPECT_EQ(copy.runKey, original.runKey) << "the same run, whoever sends it";
+  EXPECT_EQ(copy.score, original.score);
+
+  Bytes oldFormat = good;
+  oldFormat[4] = 1;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string error;
+  } refused[] = {
+      {"a call after the end", edited([](RunHeader&, Bytes& c) { c.insert(c.end(), {4}); }),
+       "calls after the end of the record"},
+      {"an older format", oldFormat, "record format 1 is not supported"},
+      {"a huge width", edited([](RunHeader& h, Bytes&) { h.W = 1.8e22; }),
+       "a size no page can have"},
+      {"an endless height", edited([](RunHeader& h, Bytes&) { h.H = INFINITY; }),
+       "a size no page can have"},
+      {"a negative height", edited([](RunHeader& h, Bytes&) { h.H = -2.03e33; }),
+       "a size no page can have"},
+      {"a stick past its travel", edited([](RunHeader& h, Bytes&) { h.sticks[1] = NAN; }),
+       "a stick beyond its travel"},
+      {"a gamepad value out of range",
+       edited([](RunHeader& h, Bytes&) { h.pad.assign(RUN_PAD_VALUES, 1e9f); }),
+       "a gamepad value beyond its range"},
+  };
+  for (const auto& c : refused) {
+    const ReplayResult r = replayRun(c.bytes);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+  }
+}
+
 TEST_F(RunRecordTest, APilotedMissionOnKeysAloneReplaysAsItsOwnRecordSays) {
   flyScriptedMission(page, 0, 10);
   const FinishedRun& run = g->page.tape.last;

@@ -51,3 +51,19 @@ test('an upward include, an outside include and direct maths are each reported',
     assert.ok(problems.some((p) => p.includes(`calls ${fn} directly`)), `${fn}: ${problems.join('\n')}`);
   }
 });
+
+test('a higher layer named by a forward declaration, and play calling the host, are reported', () => {
+  const dir = tree({
+    'shell/run_record.h': 'struct ReplayStepper {\n  int frames;\n};\n',
+    'game/watch_types.h': 'struct ReplayStepper;  // held by pointer\nstruct Game;\n',
+    'game/game.h': 'struct Game {\n  int x;\n};\n',
+    'world/weather.cpp': 'double t = host::nowMs();\n// host::nowMs() in a comment\n',
+    'game/run_tape.cpp': 'double v = host::nowMs();\n',
+    'render/logo.cpp': 'struct Game;\nvoid f() { host::drawCanvas("logo"); }\n',
+  });
+  const problems = checkTree(dir);
+  assert.deepEqual(problems, [
+    'game/watch_types.h:1: declares ReplayStepper of the higher layer shell (shell/run_record.h)',
+    'world/weather.cpp:1: calls host::nowMs from world, where play lives; read the page through game/run_tape.cpp',
+  ]);
+});
