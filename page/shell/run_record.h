@@ -80,7 +80,9 @@ void recordFrame(Game& g, double t);
 void recordFrameEnd(Game& g);  // checksum every RUN_CHECK_EVERY frames; the end at the score
 void recordEvent(Game& g, const PageEvent& e);
 void recordResize(Game& g);
-// A probe query that changes play; only those steeringProbe names are recorded.
+// Whether a record may hold this probe call: a recorded row of the probe's
+// table of calls that change play (shell/probe_calls.h), so never in a build
+// linked without that table. Only those calls are recorded.
 bool steeringProbe(const std::string& name);
 void recordProbe(Game& g, const std::string& name, const std::string& args);
 // The mission is over: score, level and digest. Recording, the record is
