@@ -30,7 +30,9 @@
 //     the last gamepad reading and the last frame's time stamp.
 //   - Probe queries that change play (tests force a destruction or a portal
 //     through them) are recorded as their own kind of call, so such a run
-//     replays too; a record that holds one says so.
+//     replays too, in a build linked with them (shell/probe_steering.cpp); a
+//     record that holds one says so, and a build without them (the page
+//     players get, the ranking server's replayer) refuses it.
 //
 // Format (all integers LEB128 varints unless raw; "milli" numbers are the
 // change of their thousandths from the previous one, or raw bits when off
