@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything, or the parts named: wasm (the core to WebAssembly and the
-# one-file page build/game.html), native (the core natively with sanitizers: its
-# tests and tools), launcher, server. Prints how long each step took.
+# one-file pages: build/game.html, the page players get, and build/game-test.html,
+# the test page), native (the core natively with sanitizers: its tests and
+# tools), launcher, server. Prints how long each step took.
 #   ./build.sh                 everything
 #   ./build.sh wasm launcher   just those
 set -euo pipefail
@@ -35,7 +36,7 @@ for part in "${parts[@]}"; do
   case $part in
     wasm)
       step "core → WebAssembly" wasm
-      step "page → build/game.html" node tools/bundle-page.mjs
+      step "pages → build/game.html, build/game-test.html" node tools/bundle-page.mjs
       ;;
     native) step "core natively (tests and tools)" native ;;
     launcher) step "launcher" launcher/scripts/build.sh ;;

@@ -1,9 +1,13 @@
 #!/usr/bin/env node
 // Bundles the page into one self-contained file: page/index.html with its style
 // sheet inlined and every script (the compiled core first, then the host)
-// merged into one inline script. Writes build/game.html.
+// merged into one inline script. Writes build/game.html, the page players get
+// (core build/wasm/core.js), and build/game-test.html, the same page and core
+// with the probe's calls that change play linked in (build/wasm/core-test.js),
+// which the browser tests drive.
 //
-// Usage (from the repository root): node tools/bundle-page.mjs [--core path/to/core.js] [--out path]
+// Usage (from the repository root): node tools/bundle-page.mjs
+//   or, for one page: node tools/bundle-page.mjs [--core path/to/core.js] --out path
 // The core's module (core.wasm beside core.js) rides along as base64 text in
 // the script, ahead of the core, for the host to compile at once.
 // The voice clips (page/audio/voices/*.wav) ride along as base64 lines in the
@@ -372,17 +376,23 @@ function safeScript(js) {
   return js.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
 }
 
+// The compiled cores: the page players get, and the test page's.
+export const SHIPPED_CORE = path.join(ROOT, 'build', 'wasm', 'core.js');
+export const TEST_CORE = path.join(ROOT, 'build', 'wasm', 'core-test.js');
+
+const isCoreReference = (file) => path.basename(file) === 'core.js' && file.includes(`${path.sep}build${path.sep}`);
+
 function resolveAsset(ref, coreOverride) {
   if (isData(ref) || /^[a-z][a-z0-9+.-]*:|^\/\//i.test(ref)) {
     throw new BundleError(`external reference in the page source: ${ref}`);
   }
   const file = path.resolve(PAGE_DIR, ref);
-  if (coreOverride && path.basename(file) === 'core.js' && file.includes(`${path.sep}build${path.sep}`)) {
-    return coreOverride;
-  }
+  if (coreOverride && isCoreReference(file)) return coreOverride;
   return file;
 }
 
+// The page as one HTML text. coreOverride: the compiled core to take in place
+// of the one page/index.html names (build/wasm/core.js), e.g. TEST_CORE.
 export function bundle({ coreOverride, rankApi = '' } = {}) {
   const source = readOrFail(path.join(PAGE_DIR, 'index.html'), 'page markup');
 
@@ -405,10 +415,11 @@ export function bundle({ coreOverride, rankApi = '' } = {}) {
     const src = /\bsrc\s*=\s*["']([^"']+)["']/i.exec(attrs);
     if (!src) throw new BundleError(`inline script in the page source; put it in page/host: ${tag.trim()}`);
     const file = resolveAsset(src[1], coreOverride);
+    const isCore = isCoreReference(path.resolve(PAGE_DIR, src[1]));
     let text;
     if (file === SETTINGS_SCRIPT) {
       text = settingsScript(checkRankApi(rankApi));
-    } else if (path.basename(file) === 'core.js') {
+    } else if (isCore) {
       text = coreWasmScript(file) + readOrFail(file, 'script');
     } else {
       text = readOrFail(file, 'script');
@@ -451,15 +462,22 @@ function main(argv) {
     return k >= 0 ? argv[k + 1] : undefined;
   };
   const core = opt('--core');
-  const out = path.resolve(ROOT, opt('--out') || 'build/game.html');
+  const out = opt('--out');
+  if (core && !out) {
+    console.error('bundle-page: --core needs --out (build/game.html is the page players get)');
+    process.exit(2);
+  }
+  const pages = out
+    ? [{ core: core ? path.resolve(core) : SHIPPED_CORE, out: path.resolve(out) }]
+    : [{ core: SHIPPED_CORE, out: path.join(ROOT, 'build', 'game.html') },
+      { core: TEST_CORE, out: path.join(ROOT, 'build', 'game-test.html') }];
   try {
-    const html = bundle({
-      coreOverride: core ? path.resolve(core) : undefined,
-      rankApi: process.env.VORLIXA_RANK_API || '',
-    });
-    fs.mkdirSync(path.dirname(out), { recursive: true });
-    fs.writeFileSync(out, html);
-    console.log(`bundle-page: wrote ${path.relative(process.cwd(), out)} (${Buffer.byteLength(html)} bytes)`);
+    for (const page of pages) {
+      const html = bundle({ coreOverride: page.core, rankApi: process.env.VORLIXA_RANK_API || '' });
+      fs.mkdirSync(path.dirname(page.out), { recursive: true });
+      fs.writeFileSync(page.out, html);
+      console.log(`bundle-page: wrote ${path.relative(process.cwd(), page.out)} (${Buffer.byteLength(html)} bytes)`);
+    }
   } catch (err) {
     if (!(err instanceof BundleError)) throw err;
     console.error(`bundle-page: ${err.message}`);

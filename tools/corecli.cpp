@@ -8,6 +8,7 @@
 //   corecli replay <file> [<max frames> [<max seconds>]]
 //   corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]
 //   corecli endless-record <file>
+//   corecli probed-record <file>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "shell/loop.h"
 #include "shell/math_table.h"
 #include "shell/probe.h"
+#include "shell/probe_query.h"
 #include "shell/run_record.h"
 #include "shell/sector.h"
 #include "simulate.h"
@@ -57,6 +59,7 @@ int usage() {
                "       corecli replay <file> [<max frames> [<max seconds>]]\n"
                "       corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]\n"
                "       corecli endless-record <file>\n"
+               "       corecli probed-record <file>\n"
                "       corecli heaviest <seed> <count>\n");
   return 2;
 }
@@ -106,14 +109,9 @@ bool writeFile(const char* path, const game::Bytes& bytes) {
   return written;
 }
 
-// A mission flown through the page's entry points by the attract mode's
-// pilot pressing keys (from the landing to the quit after `seconds` of play,
-// or to the tank's loss), written as the page would send its record.
-int record(uint64_t playSeed, double seconds, const char* path, int start,
-           const std::string& callsign) {
-  game::ScriptedPage page;
-  page.open(playSeed, callsign);
-  game::flyScriptedMission(page, start, seconds);
+// Writes the page's finished run record and prints what it holds.
+int writeRecord(const game::ScriptedPage& page, const char* path, int start,
+                const std::string& callsign) {
   const game::FinishedRun& run = page.g->page.tape.last;
   if (run.bytes.empty()) {
     std::fprintf(stderr, "corecli: the mission did not start (callsign %s)\n", callsign.c_str());
@@ -125,6 +123,38 @@ int record(uint64_t playSeed, double seconds, const char* path, int start,
   std::printf("frames %llu  bytes %zu\n", static_cast<unsigned long long>(page.count),
               run.bytes.size());
   return writeFile(path, run.bytes) ? 0 : 1;
+}
+
+// A mission flown through the page's entry points by the attract mode's
+// pilot pressing keys (from the landing to the quit after `seconds` of play,
+// or to the tank's loss), written as the page would send its record.
+int record(uint64_t playSeed, double seconds, const char* path, int start,
+           const std::string& callsign) {
+  game::ScriptedPage page;
+  page.open(playSeed, callsign);
+  game::flyScriptedMission(page, start, seconds);
+  return writeRecord(page, path, start, callsign);
+}
+
+// A mission from the first sector as the test page plays one through its
+// probe: the landing passed at once, the first enemy to arrive destroyed (so
+// it scores), then the tank. Its record holds those probe calls, which only a
+// replayer linked with them makes.
+int probedRecord(const char* path) {
+  const std::string callsign = "PROBER";
+  game::ScriptedPage page;
+  page.open(1, callsign);
+  game::Game& g = *page.g;
+  if (!game::launchMission(g, 0)) return 1;
+  game::probeQuery(g, "passSequences", "[]");
+  for (int i = 0; i < 60 * 60 && g.sector.foes.empty(); ++i) page.frames(1);
+  if (game::probeQuery(g, "creditKill", "[]") == "null" ||
+      game::probeQuery(g, "destroyPlayer", "[]") == "null") {
+    std::fprintf(stderr, "corecli: this build has no probe calls that change play\n");
+    return 1;
+  }
+  for (int i = 0; i < 60 * 60 && !g.page.tape.ended; ++i) page.frames(1);
+  return writeRecord(page, path, 0, callsign);
 }
 
 // A record whose header is genuine and whose frames never end: what a replay's
@@ -231,5 +261,6 @@ int main(int argc, char** argv) {
                   argc == 7 ? argv[6] : "PILOT");
   }
   if (command == "endless-record" && argc == 3) return endlessRecord(argv[2]);
+  if (command == "probed-record" && argc == 3) return probedRecord(argv[2]);
   return usage();
 }

@@ -1,14 +1,9 @@
-// window.gameProbe: a read-only view of the core for automated tests. It reads
-// state and runs pure queries through the core's one probe export. A few queries
-// change the game, each the way the page itself would: the campaign seed (as the
-// menu's NEW SYSTEM does), launching a mission at a sector (as the callsign gate
-// does), restarting the attract mode on given seeds (as start-up does), and in
-// a mission destroying the nearest vehicle, damaging or destroying the player's
-// tank (as a hit would), letting meteors strike around the tank (as a long
-// sector would), bringing every enemy in at once (as the busiest moment
-// would), opening a portal when its time would have come, passing a warp
-// and the landing after it at once, and choosing the detail setting (as the
-// menu's toggle does).
+// window.gameProbe: a view of the core for automated tests. It reads state and
+// runs pure queries (scratch games, measured runs) through the core's one probe
+// export, and chooses the detail setting as the menu's toggle does. The calls
+// that change play (launch a mission, force a hit, open a portal, ...) exist
+// only in the test page's core: the core names the ones it has and each gets
+// a function of that name here, so the page players get has none of them.
 (function (root) {
   'use strict';
 
@@ -23,32 +18,13 @@
     const probe = {
       query,
       state: () => query('state'),
-      setSeed: (seed) => query('setSeed', seed),
-      // Under the given callsign, else the current one, else "PROBE".
-      launch: (level, callsign) => (callsign === undefined ? query('launch', level) : query('launch', level, callsign)),
-      creditKill: () => query('creditKill'),
-      clearSector: () => query('clearSector'),
-      destroyPlayer: () => query('destroyPlayer'),
-      // A hit of this many armour points with no known source.
-      damage: (amount) => query('damage', amount),
-      // Armour back by this many points (1..100), never past full.
-      repair: (amount) => query('repair', amount),
-      interceptAhead: (distance) => query('interceptAhead', distance),
-      faceTarget: (index) => query('faceTarget', index),
-      openPortal: (rare, distance) => query('openPortal', !!rare, distance),
-      passSequences: () => query('passSequences'),
-      // The mission plays on this many seconds within the call (1..60).
-      fastForward: (seconds) => query('fastForward', seconds),
       // A scratch attract-mode game at fixed 1/60 s steps, the page's own left as it was.
-      restartDemo: (seed, playSeed) => query('restartDemo', seed, playSeed),
       simulate: (seed, playSeed, frames) => query('simulate', seed, playSeed, frames),
       layoutDigest: (seed, level, centauri) => query('layoutDigest', seed, level, !!centauri),
       levelWorld: (seed, index) => query('levelWorld', seed, index),
       // Measured runs: a scratch sector's build and frame, and the live loop's frame cost.
       benchSector: (seed, level, iterations) => query('benchSector', seed, level, iterations),
       heaviestSectors: (seed, count) => query('heaviestSectors', seed, count),
-      strikeMeteors: (count) => query('strikeMeteors', count),
-      crowd: () => query('crowd'),
       mathTable: (all) => query('mathTable', !!all),
       memory: () => query('memory'),
       // The last finished mission's run record (base64) with its score, level and digest.
@@ -65,6 +41,11 @@
       // Forgets the frames timed so far, so the next stats cover only what follows.
       resetFrameStats: () => (frameTimer ? frameTimer.reset() : null),
     };
+    // The calls that change play, as the core lists them (page/shell/probe_steering.cpp
+    // documents each): launch(level, callsign?), damage(amount), openPortal(rare, distance), ...
+    for (const name of query('steeringCalls') || []) {
+      if (!(name in probe)) probe[name] = (...args) => query(name, ...args);
+    }
     Object.defineProperty(win, 'gameProbe', { value: Object.freeze(probe), configurable: false });
     return probe;
   }

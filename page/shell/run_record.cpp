@@ -12,6 +12,7 @@
 #include "shell/events.h"
 #include "shell/headless.h"
 #include "shell/loop.h"
+#include "shell/probe_calls.h"
 #include "shell/probe_query.h"
 
 namespace game {
@@ -40,11 +41,6 @@ enum EventField : uint8_t {
   Y = 32,
   FLAGS = 64,
 };
-
-constexpr const char* STEERING_PROBES[] = {
-    "setSeed",       "clearSector",   "creditKill", "faceTarget",     "openPortal",
-    "passSequences", "destroyPlayer", "damage",     "interceptAhead", "strikeMeteors",
-    "crowd",         "fastForward",   "repair"};
 
 void putCall(RunTape& t, CallTag tag);
 
@@ -241,8 +237,8 @@ void recordResize(Game& g) {
 }
 
 bool steeringProbe(const std::string& name) {
-  for (const char* p : STEERING_PROBES)
-    if (name == p) return true;
+  for (const ProbeCall& c : steeringCalls())
+    if (c.recorded && name == c.name) return true;
   return false;
 }
 

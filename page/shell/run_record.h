@@ -34,7 +34,9 @@
 //     launch, refuses it.
 //   - Probe queries that change play (tests force a destruction or a portal
 //     through them) are recorded as their own kind of call, so such a run
-//     replays where the probe is linked in; a record that holds one says so.
+//     replays too, in a build linked with them (shell/probe_steering.cpp); a
+//     record that holds one says so, and a build without them (the page
+//     players get, the ranking server's replayer) refuses it.
 //   - A replay runs play alone: nothing is drawn, heard or written, which is
 //     why play must never depend on output.
 //
@@ -75,7 +77,9 @@ void recordFrame(Game& g, double t);
 void recordFrameEnd(Game& g);  // checksum every RUN_CHECK_EVERY frames; the end at the score
 void recordEvent(Game& g, const PageEvent& e);
 void recordResize(Game& g);
-// A probe query that changes play; only those steeringProbe names are recorded.
+// Whether a record may hold this probe call: a recorded row of the probe's
+// table of calls that change play (shell/probe_calls.h), so never in a build
+// linked without that table. Only those calls are recorded.
 bool steeringProbe(const std::string& name);
 void recordProbe(Game& g, const std::string& name, const std::string& args);
 // The mission is over: score, level and digest. Recording, the record is

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { bundle } from '../../tools/bundle-page.mjs';
+import { bundle, TEST_CORE } from '../../tools/bundle-page.mjs';
 import { call, startRankServer } from '../server/rank-server.mjs';
 import { launchBrowser, openGame } from './browser.mjs';
 import { ARTIFACTS, runFor, state } from './harness.mjs';
@@ -162,7 +162,7 @@ describe('the player\'s journey', () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'journey-'));
     const rank = await startRankServer(['--db', path.join(dir, 'rank.db')]);
     const served = await servePage();
-    served.set(bundle({ rankApi: rank.api }));
+    served.set(bundle({ coreOverride: TEST_CORE, rankApi: rank.api }));
     const game = await openGame(browser, PAGE_URL);
     try {
       const { page: p } = game;

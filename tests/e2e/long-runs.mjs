@@ -7,7 +7,8 @@
 // (the far world's); its record must replay with
 // corecli (CORECLI, else the optimised build/bench/tools/corecli) to the
 // page's score, level and state digest. The pilot cannot dodge for ten
-// minutes, so its armour is mended through the probe, which the record holds.
+// minutes, so its armour is mended through the test page's probe, which the
+// record holds.
 // Prints each record's size per minute of play and the replay's speed.
 //   node tests/e2e/long-runs.mjs     (after ./build.sh and the bench build; about 12 minutes)
 import { spawnSync } from 'node:child_process';

@@ -3,11 +3,13 @@
 // loop's time per frame while the demo plays and its slowest frames, the
 // heaviest sectors and the costliest weather, the frame rate the browser
 // delivers at each detail level and where the adaptation settles, and the
-// page's size. It reports; it does not judge. PAGE_BENCH_PARTS=detail runs the
-// detail part alone.
+// page's size. It runs in the test page (build/game-test.html: its probe
+// launches missions and crowds sectors), the same core as the page players
+// get, whose size it reports. It reports; it does not judge.
+// PAGE_BENCH_PARTS=detail runs the detail part alone.
 import fs from 'node:fs';
 import { launchBrowser, openGame } from './browser.mjs';
-import { PAGE_FILE, startPageServer } from './server.mjs';
+import { SHIPPED_PAGE_FILE, startPageServer } from './server.mjs';
 
 const HEAVY_SEED = 0xc0ffee;
 const HEAVY_LEVEL = 400;
@@ -182,7 +184,7 @@ async function fullBench() {
   const minute = await page.evaluate(() => window.gameProbe.frameStats());
   await context.close();
 
-  console.log(`page size            ${(fs.statSync(PAGE_FILE).size / 1024).toFixed(1)} KiB`);
+  console.log(`page size            ${(fs.statSync(SHIPPED_PAGE_FILE).size / 1024).toFixed(1)} KiB`);
   console.log(`load to first frame  ${firstFrameMs} ms (browser start excluded)`);
   console.log(`makeWorld (heavy)    ${fmt(sector.makeWorldMs)} per sector, ${sector.props} props ` +
               `(first run ${fmt(cold.makeWorldMs)})`);

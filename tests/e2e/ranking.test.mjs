@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { bundle } from '../../tools/bundle-page.mjs';
+import { bundle, TEST_CORE } from '../../tools/bundle-page.mjs';
 import { call, startRankServer } from '../server/rank-server.mjs';
 import { launchBrowser, openGame } from './browser.mjs';
 import { flyGlobalMission, state } from './harness.mjs';
@@ -65,7 +65,7 @@ describe('with a real ranking server', () => {
     rank = await startRankServer(['--db', path.join(dir, 'rank.db')]);
     rankPort = new URL(rank.url).port;
     pageServer = await servePage();
-    pageServer.set(bundle({ rankApi: rank.api }));
+    pageServer.set(bundle({ coreOverride: TEST_CORE, rankApi: rank.api }));
   });
   after(async () => {
     await rank?.close();
@@ -178,7 +178,7 @@ describe('with a misbehaving server', () => {
     });
     await new Promise((r) => standIn.listen(0, HOST, r));
     pageServer = await servePage();
-    pageServer.set(bundle({ rankApi: `http://${HOST}:${standIn.address().port}/vorlixa/api.php` }));
+    pageServer.set(bundle({ coreOverride: TEST_CORE, rankApi: `http://${HOST}:${standIn.address().port}/vorlixa/api.php` }));
   });
   after(async () => {
     for (const res of held) res.destroy();

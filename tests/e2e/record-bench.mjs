@@ -1,5 +1,5 @@
 // Measures run records: plays a mission of RECORD_BENCH_SECONDS (default 120)
-// in headless Chromium with a scripted pilot on real keys and the mouse
+// in the test page in headless Chromium with a scripted pilot on real keys and the mouse
 // (driving, turning, aiming, firing, zooming, pausing), quits, takes the record
 // through the probe and replays it with build/native/tools/corecli (or
 // CORECLI). Prints the record's size per minute of play and the replay's

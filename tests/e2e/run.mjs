@@ -1,5 +1,8 @@
 #!/usr/bin/env node
-// Runs the host checks and the browser tests against build/game.html:
+// Runs the host checks and the browser tests against build/game-test.html (the
+// test page, which the test page server build/vorlixa-serve-test carries), and
+// checks that build/game.html, the page players get, has none of its probe's
+// calls that change play:
 //   node tests/e2e/run.mjs            (from the repository root, after the build)
 //   node tests/e2e/run.mjs --native=skip|only   without / only the files that need build/native
 // Extra arguments go to node's test runner (e.g. --test-name-pattern=sizing).
@@ -28,7 +31,7 @@ const NEEDS_NATIVE = new Set(['page.test.mjs', 'combat.test.mjs', 'runrecord.tes
 const ALL = [
   'host.test.mjs', 'page.test.mjs', 'controls.test.mjs', 'combat.test.mjs', 'hud.test.mjs', 'audio.test.mjs', 'menu.test.mjs', 'weapons.test.mjs', 'hazards.test.mjs', 'devices.test.mjs',
   'landing.test.mjs', 'sky.test.mjs', 'portals.test.mjs', 'ranking.test.mjs', 'watch.test.mjs', 'destruction.test.mjs', 'journey.test.mjs',
-  'layout.test.mjs', 'detail.test.mjs', 'runrecord.test.mjs',
+  'layout.test.mjs', 'detail.test.mjs', 'runrecord.test.mjs', 'shipped.test.mjs',
 ];
 const args = process.argv.slice(2);
 const choice = args.find((a) => a.startsWith('--native='))?.slice('--native='.length);

@@ -1,6 +1,8 @@
-// The page server the browser tests talk to: the launcher's own server
-// (build/vorlixa-serve, or the command in VORLIXA_PAGE_SERVER), which carries the
-// page it was built with.
+// The page server the browser tests talk to: the launcher's own server built
+// with the test page (build/vorlixa-serve-test, carrying build/game-test.html,
+// whose probe has the calls that change play), or the command in
+// VORLIXA_PAGE_SERVER. The shipped one (build/vorlixa-serve, carrying
+// build/game.html, the page players get) serves the test that it has none.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -8,7 +10,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const PAGE_FILE = process.env.VORLIXA_PAGE_FILE || path.join(ROOT, 'build', 'game.html');
+export const PAGE_FILE = process.env.VORLIXA_PAGE_FILE || path.join(ROOT, 'build', 'game-test.html');
+export const SHIPPED_PAGE_FILE = path.join(ROOT, 'build', 'game.html');
 export const HOST = '127.0.0.1';
 export const PORT = Number(process.env.E2E_PORT || 17646);
 
@@ -47,15 +50,19 @@ async function externalServer(command) {
   throw new Error(`page server "${command}" did not answer on ${HOST}:${PORT}`);
 }
 
-// Starts the page server; resolves to { url, close() }.
-export async function startPageServer() {
-  if (!fs.existsSync(PAGE_FILE)) {
-    throw new Error(`${path.relative(ROOT, PAGE_FILE)} is missing: build the page first`);
+// Starts the page server with the test page, or with the page players get when
+// shipped; resolves to { url, close() }.
+export async function startPageServer({ shipped = false } = {}) {
+  const pageFile = shipped ? SHIPPED_PAGE_FILE : PAGE_FILE;
+  if (!fs.existsSync(pageFile)) {
+    throw new Error(`${path.relative(ROOT, pageFile)} is missing: build the page first`);
   }
-  const serveBinary = path.join(ROOT, 'build', 'vorlixa-serve');
-  const command = process.env.VORLIXA_PAGE_SERVER || (fs.existsSync(serveBinary) ? `${serveBinary} ${PORT}` : '');
+  const name = shipped ? 'vorlixa-serve' : 'vorlixa-serve-test';
+  const serveBinary = path.join(ROOT, 'build', name);
+  const given = shipped ? '' : process.env.VORLIXA_PAGE_SERVER;
+  const command = given || (fs.existsSync(serveBinary) ? `${serveBinary} ${PORT}` : '');
   if (!command) {
-    throw new Error('build/vorlixa-serve is missing: the tests use the launcher\'s own page server (run ./build.sh)');
+    throw new Error(`build/${name} is missing: the tests use the launcher's own page server (run ./build.sh)`);
   }
   const server = await externalServer(command);
   return { url: `http://${HOST}:${PORT}/`, close: server.close };

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // The long run: the attract mode for SOAK_DEMO_MINUTES (10), then missions flown
 // by a scripted pilot through real key events for SOAK_PLAY_MINUTES (5), in the
-// page served by the launcher's own server. Every 30 s it samples the JS heap
+// test page served by the launcher's own page server. Every 30 s it samples the JS heap
 // (after a forced collection) and the core's memory; after the first minute
 // neither may keep growing, and the page may report no error. Prints the figures
 // and exits non-zero on a failure.

@@ -8,7 +8,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { bundle } from '../../tools/bundle-page.mjs';
+import { bundle, TEST_CORE } from '../../tools/bundle-page.mjs';
 import { launchBrowser, openGame } from './browser.mjs';
 import { ARTIFACTS, flyGlobalMission, state } from './harness.mjs';
 import { HOST, PORT, servePage } from './server.mjs';
@@ -89,7 +89,7 @@ before(async () => {
   browser = await launchBrowser();
   standIn = await startStandIn();
   pageServer = await servePage();
-  pageServer.set(bundle({ rankApi: standIn.api }));
+  pageServer.set(bundle({ coreOverride: TEST_CORE, rankApi: standIn.api }));
 });
 after(async () => {
   await browser?.close();

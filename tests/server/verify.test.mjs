@@ -27,13 +27,19 @@ function record(name, { seeds, seconds, start, callsign }) {
   const file = path.join(dir, `${name}.vxrr`);
   for (const seed of seeds) {
     const r = spawnSync(CORECLI, ['record', seed, seconds, file, start, callsign].map(String), { encoding: 'utf8' });
-    if (r.status !== 0) throw new Error(`corecli record failed: ${r.stderr}${r.stdout}`);
-    const m = /score (\d+)\s+level (\d+) \(sector \d+\)\s+start sector (\d+)/.exec(r.stdout);
-    if (Number(m[1]) === 0) continue;
-    const bytes = fs.readFileSync(file);
-    return { seed, bytes, run: bytes.toString('base64'), score: Number(m[1]), level: Number(m[2]) + 1, start: Number(m[3]) };
+    const made = recorded(r, file);
+    if (made.score === 0) continue;
+    return { seed, ...made };
   }
   throw new Error(`the pilot scored with none of the seeds ${seeds}`);
+}
+
+// What corecli printed of the record it wrote, and its bytes.
+function recorded(r, file) {
+  if (r.status !== 0) throw new Error(`corecli failed: ${r.stderr}${r.stdout}`);
+  const m = /score (\d+)\s+level (\d+) \(sector \d+\)\s+start sector (\d+)/.exec(r.stdout);
+  const bytes = fs.readFileSync(file);
+  return { bytes, run: bytes.toString('base64'), score: Number(m[1]), level: Number(m[2]) + 1, start: Number(m[3]) };
 }
 
 const records = {};
@@ -51,6 +57,12 @@ before(() => {
   const endless = path.join(dir, 'endless.vxrr');
   assert.equal(spawnSync(CORECLI, ['endless-record', endless]).status, 0);
   records.endless = { run: fs.readFileSync(endless).toString('base64') };
+  // A scoring mission made with the test probe's calls that change play: a test
+  // build replays it, the ranking server's replayer has none of those calls.
+  const probed = path.join(dir, 'probed.vxrr');
+  records.probed = recorded(spawnSync(CORECLI, ['probed-record', probed], { encoding: 'utf8' }), probed);
+  assert.ok(records.probed.score > 0);
+  assert.equal(spawnSync(CORECLI, ['replay', probed]).status, 0, 'corecli replays the probed record');
 });
 after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
@@ -144,6 +156,8 @@ for (const store of STORES) {
         ['a large body that is no record', rowOf(21, alpha, 'ALPHA', { run: 'A'.repeat(800000) }), /not a run record/],
         ['over the cap', rowOf(18, alpha, 'ALPHA', { run: 'A'.repeat(1398108) }), /over the cap/],
         ['the same run under another row id', rowOf(19, alpha, 'ALPHA'), /on the board already/],
+        ['a record holding test probe calls', rowOf(22, records.probed, 'PROBER'),
+          /does not replay: probe call \w+ is not one a record may hold/],
       ];
       // The run that the last case repeats is on the board first (as the first test left it).
       assert.equal((await call(server.api, 'score', { body: rowOf(1, alpha, 'ALPHA') })).body.verified, true);

@@ -260,6 +260,25 @@ TEST_F(RunRecordTest, ARecordHoldsOneMissionAsFlownAndIsRefusedForAnythingElse) 
   }
 }
 
+// A record holds the probe calls that change a mission, so its replay makes
+// them too; launching a mission and restarting the attract mode happen outside
+// one, and the queries that change no play have nothing to replay.
+TEST(RunRecordProbeCalls, ARecordHoldsExactlyTheProbeCallsThatChangeAMission) {
+  const struct {
+    const char* name;
+    bool held;
+  } table[] = {
+      {"setSeed", true},       {"clearSector", true},    {"creditKill", true},
+      {"faceTarget", true},    {"openPortal", true},     {"passSequences", true},
+      {"destroyPlayer", true}, {"damage", true},         {"interceptAhead", true},
+      {"strikeMeteors", true}, {"crowd", true},          {"fastForward", true},
+      {"repair", true},        {"launch", false},        {"restartDemo", false},
+      {"state", false},        {"steeringCalls", false}, {"simulate", false},
+      {"setDetail", false},    {"lastRun", false},       {"noSuchQuery", false},
+  };
+  for (const auto& c : table) EXPECT_EQ(steeringProbe(c.name), c.held) << c.name;
+}
+
 TEST_F(RunRecordTest, APilotedMissionOnKeysAloneReplaysAsItsOwnRecordSays) {
   flyScriptedMission(page, 0, 10);
   const FinishedRun& run = g->page.tape.last;
