@@ -173,11 +173,20 @@ struct Sector {
 
 // What drawing a frame needs besides the game: each canvas's draw list and the
 // eye the combat view is drawn from.
+// A drawing of the frame on one of the page's smaller canvases: its list and
+// the backing store (device pixels) it was drawn for. Drawing fills it; the
+// shell hands it to the host at the frame's end.
+struct CanvasDrawing {
+  DrawList list;
+  int width = 0, height = 0;
+  bool drawn = false;  // drawn this frame and not yet handed over
+};
+
 struct Frame {
   DrawList combat;
-  DrawList logo;           // the menu logo, drawn while it moves or its layout changed
-  DrawList commanderGrid;  // the callsign gate's backdrop, while the gate shows
-  DrawList intro;          // the landing or warp sequence over the combat view
+  CanvasDrawing logo;           // the menu logo, drawn while it moves or its layout changed
+  CanvasDrawing commanderGrid;  // the callsign gate's backdrop, while the gate shows
+  DrawList intro;               // the landing or warp sequence over the combat view
   View view;
   // The cockpit's text lines placed so far this frame, so a later one that would
   // share their row moves clear of them.

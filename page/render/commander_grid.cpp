@@ -49,10 +49,11 @@ void drawCommander(Game& g, double t) {
   if (!(w > 0 && h > 0)) return;
   const double dpr = host::devicePixelRatio();
   const double ratio = std::fmin(dpr > 0 ? dpr : 1, MAX_RATIO);
-  host::setCanvasBacking("commanderGrid", static_cast<int>(roundHalfUp(w * ratio)),
-                         static_cast<int>(roundHalfUp(h * ratio)));
+  CanvasDrawing& out = g.frame.commanderGrid;
+  out.width = static_cast<int>(roundHalfUp(w * ratio));
+  out.height = static_cast<int>(roundHalfUp(h * ratio));
 
-  DrawList& d = g.frame.commanderGrid;
+  DrawList& d = out.list;
   d.clear();
   d.setTransform(ratio, 0, 0, ratio, 0, 0);
   d.fillStyle(BACKGROUND);
@@ -78,8 +79,7 @@ void drawCommander(Game& g, double t) {
   d.fillStyle(SCAN);
   d.fillRect(0, scan, w, SCAN_HEIGHT);
   d.finish();
-  host::drawCanvas("commanderGrid", d.words().data(), d.words().size(), d.strings().data(),
-                   d.strings().size());
+  out.drawn = true;
 }
 
 }  // namespace game

@@ -249,8 +249,9 @@ void drawLogoFrame(Game& g, double t, const LogoLayout& layout) {
   if (logo.done && key == logo.size) return;  // at rest: only a new layout redraws
 
   const double ratio = std::fmin(dpr > 0 ? dpr : 1, MAX_RATIO);
-  host::setCanvasBacking("logo", static_cast<int>(roundHalfUp(menu.width * ratio)),
-                         static_cast<int>(roundHalfUp(menu.height * ratio)));
+  CanvasDrawing& out = g.frame.logo;
+  out.width = static_cast<int>(roundHalfUp(menu.width * ratio));
+  out.height = static_cast<int>(roundHalfUp(menu.height * ratio));
   logo.size = key;
   logo.ratio = dpr;
   const double u = host::prefersReducedMotion() ? 1 : clamp((t - logo.start) / LOGO_FLY_MS, 0, 1);
@@ -271,7 +272,7 @@ void drawLogoFrame(Game& g, double t, const LogoLayout& layout) {
   pose.sx = slot.width * .94 / LOGO_WIDTH;
   pose.sy = slot.height * .88 / LOGO_HEIGHT;
 
-  DrawList& d = g.frame.logo;
+  DrawList& d = out.list;
   d.clear();
   d.setTransform(ratio, 0, 0, ratio, 0, 0);
   d.clearRect(0, 0, menu.width, menu.height);
@@ -280,8 +281,7 @@ void drawLogoFrame(Game& g, double t, const LogoLayout& layout) {
   const double frontWidth = clamp(menu.width / 750, 1.05, 2.2);
   for (const GlyphMesh& m : logo.meshes) drawGlyph(d, m, pose, frontWidth);
   d.finish();
-  host::drawCanvas("logo", d.words().data(), d.words().size(), d.strings().data(),
-                   d.strings().size());
+  out.drawn = true;
   ++logo.draws;
 }
 

@@ -268,6 +268,15 @@ FrameLayout readLayout(Game& g, double t) {
   return layout;
 }
 
+// A canvas drawn this frame goes to the page: its backing store, then its list.
+void handOver(CanvasDrawing& c, const char* canvasId) {
+  if (!c.drawn) return;
+  c.drawn = false;
+  host::setCanvasBacking(canvasId, c.width, c.height);
+  host::drawCanvas(canvasId, c.list.words().data(), c.list.words().size(), c.list.strings().data(),
+                   c.list.strings().size());
+}
+
 // The landing and the warp move on with the page's clock (drawn when shown);
 // they stand still, undrawn, while the quit dialog is open.
 void sequencesFrame(Game& g, double t, const IntroBox& box, bool shown) {
@@ -308,6 +317,8 @@ void frame(Game& g, double t) {
   if (shown) {
     if (g.page.mode == Mode::Demo) drawLogoFrame(g, t, layout.logo);
     drawCommander(g, t);
+    handOver(g.frame.logo, "logo");
+    handOver(g.frame.commanderGrid, "commanderGrid");
     rankTimer(g, t);
     updateSound(g);
   } else {
@@ -376,6 +387,7 @@ void showMenu(Game& g) {
   setLevelField(g, std::to_string(g.run.runStart + 1));
   reset(g, randomSector(g));
   animateLogo(g);
+  handOver(g.frame.logo, "logo");  // the menu shows its logo at once, not a frame later
 }
 
 bool launchMission(Game& g, int start, bool newCampaign) {

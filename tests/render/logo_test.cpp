@@ -96,7 +96,7 @@ class LogoFrame : public ::testing::Test {
   // The vertical extent of everything the last logo frame drew.
   std::pair<float, float> drawnRows() const {
     float top = 1e9f, bottom = -1e9f;
-    for (const auto& c : drawlist::commands(g.frame.logo))
+    for (const auto& c : drawlist::commands(g.frame.logo.list))
       if (c.op == DrawOp::MoveTo || c.op == DrawOp::LineTo) {
         top = std::min(top, c.args[1]);
         bottom = std::max(bottom, c.args[1]);
@@ -182,7 +182,7 @@ TEST_F(LogoFrame, TheGateBackdropIsDrawnOnlyWhileTheGateShows) {
   EXPECT_EQ(canvas.frames, 2);
   EXPECT_EQ(canvas.backingWidth, 1280);
   // The floor's 29 lines and 20 cross lines, and 12 edges of each of 4 cubes.
-  EXPECT_EQ(drawlist::strokedSegments(g.frame.commanderGrid).size(), 29u + 20u + 48u);
+  EXPECT_EQ(drawlist::strokedSegments(g.frame.commanderGrid.list).size(), 29u + 20u + 48u);
 }
 
 }  // namespace
