@@ -8,6 +8,7 @@
 //   corecli replay <file> [<max frames> [<max seconds>]]
 //   corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]
 //   corecli endless-record <file>
+//   corecli two-mission-record <file>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,7 @@ int usage() {
                "       corecli replay <file> [<max frames> [<max seconds>]]\n"
                "       corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]\n"
                "       corecli endless-record <file>\n"
+               "       corecli two-mission-record <file>\n"
                "       corecli heaviest <seed> <count>\n");
   return 2;
 }
@@ -134,6 +136,19 @@ int endlessRecord(const char* path) {
   page.open(1, "PILOT");
   if (!game::launchMission(*page.g, 0)) return 1;
   return writeFile(path, game::endlessRecord(page.g->page.tape.launch)) ? 0 : 1;
+}
+
+// Two missions of one page spliced into one record under the first's header:
+// a forgery the replay must refuse.
+int twoMissionRecord(const char* path) {
+  game::ScriptedPage page;
+  page.open(1, "PILOT");
+  const game::Bytes bytes = game::twoMissionRecord(page, 0, 5);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "corecli: the two missions were not both flown\n");
+    return 1;
+  }
+  return writeFile(path, bytes) ? 0 : 1;
 }
 
 // Plays until either limit (0: none) and prints what it did and the final
@@ -231,5 +246,6 @@ int main(int argc, char** argv) {
                   argc == 7 ? argv[6] : "PILOT");
   }
   if (command == "endless-record" && argc == 3) return endlessRecord(argv[2]);
+  if (command == "two-mission-record" && argc == 3) return twoMissionRecord(argv[2]);
   return usage();
 }

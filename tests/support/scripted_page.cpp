@@ -1,5 +1,7 @@
 #include "scripted_page.h"
 
+#include <algorithm>
+
 #include "base/byte_codec.h"
 #include "fake_host.h"
 #include "frontend/demo_pilot.h"
@@ -70,6 +72,37 @@ void flyScriptedMission(ScriptedPage& page, int start, double seconds) {
   }
   // A lost tank's destruction sequence plays to the score.
   for (int i = 0; i < 60 * 60 && !page.g->page.tape.ended; ++i) page.frames(1);
+}
+
+Bytes twoMissionRecord(ScriptedPage& page, int start, double seconds) {
+  const RunTape& t = page.g->page.tape;
+  flyScriptedMission(page, start, seconds);
+  if (!t.ended || t.last.bytes.empty()) return {};
+  const RunHeader header = t.launch;  // the next launch replaces it
+  const Bytes first = t.last.bytes;
+  // The first mission's end, as the record ends it: what the splice removes,
+  // so the second mission's calls follow the first's straight on.
+  Bytes end;
+  putByte(end, 7);
+  putDouble(end, t.endScore);
+  putVarint(end, static_cast<uint64_t>(t.endLevel));
+  putRaw64(end, t.endDigest);
+  if (t.calls.size() < end.size() ||
+      !std::equal(end.begin(), end.end(), t.calls.end() - static_cast<std::ptrdiff_t>(end.size())))
+    return {};
+  Bytes calls(t.calls.begin(), t.calls.end() - static_cast<std::ptrdiff_t>(end.size()));
+  Bytes reads = t.reads;
+
+  // Back to the menu when the mission ended in the score dialog.
+  if (page.g->page.scoreDialogOpen) {
+    page.event("click", "skipEntry", "");
+    page.frames(5);
+  }
+  flyScriptedMission(page, start, seconds);
+  if (!t.ended || t.last.bytes == first) return {};
+  calls.insert(calls.end(), t.calls.begin(), t.calls.end());
+  reads.insert(reads.end(), t.reads.begin(), t.reads.end());
+  return writeRunRecord(header, calls, reads);
 }
 
 Bytes endlessRecord(RunHeader header) {
