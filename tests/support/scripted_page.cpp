@@ -106,10 +106,20 @@ Bytes twoMissionRecord(ScriptedPage& page, int start, double seconds) {
 }
 
 Bytes endlessRecord(RunHeader header) {
+  // An idle tank is lost within minutes, which ends its mission; this one's
+  // armour is mended every ten seconds (a probe call a record may hold), so it
+  // plays on past any replay's frame limit. Each frame is a full one: the
+  // replay's time limit is what stops it.
+  constexpr int SPELLS = 1100, SPELL_FRAMES = 600;  // 660 000 frames, past three hours
   Bytes calls, reads;
-  putByte(calls, 1);  // frames
-  putVarint(calls, uint64_t{1} << 62);
-  putSigned(calls, 16667);
+  for (int i = 0; i < SPELLS; ++i) {
+    putByte(calls, 1);  // frames
+    putVarint(calls, SPELL_FRAMES);
+    putSigned(calls, 16667);
+    putByte(calls, 6);  // a probe call
+    putText(calls, "repair");
+    putText(calls, "[100]");
+  }
   int64_t ticks = 0;
   putByte(reads, 1);  // the landing's start on the page clock
   putMilli(reads, 0, &ticks);
