@@ -51,6 +51,9 @@ before(() => {
   const endless = path.join(dir, 'endless.vxrr');
   assert.equal(spawnSync(CORECLI, ['endless-record', endless]).status, 0);
   records.endless = { run: fs.readFileSync(endless).toString('base64') };
+  const twoMissions = path.join(dir, 'two-missions.vxrr');
+  assert.equal(spawnSync(CORECLI, ['two-mission-record', twoMissions]).status, 0);
+  records.twoMissions = { run: fs.readFileSync(twoMissions).toString('base64') };
 });
 after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
@@ -67,6 +70,30 @@ function edited(rec, at) {
 }
 // Where the core build id sits: after the magic, the format and the version text.
 const buildIdAt = (rec) => 4 + 1 + 1 + rec.bytes[5];
+// A LEB128 varint at `at`: its value and where the next field begins.
+function varintAt(bytes, at) {
+  let value = 0;
+  for (let scale = 1; ; scale *= 128) {
+    const b = bytes[at++];
+    value += (b & 0x7f) * scale;
+    if ((b & 0x80) === 0) return [value, at];
+  }
+}
+// The record with its header's callsign replaced by another of the same
+// length (so nothing else moves). It follows the version text, the build id
+// and seven varints: the checksum interval, the campaign seed, the four play
+// words and the start.
+function underCallsign(rec, callsign) {
+  const bytes = Buffer.from(rec.bytes);
+  let [length, at] = varintAt(bytes, 5);
+  at += length + 8;
+  for (let k = 0; k < 7; k++) at = varintAt(bytes, at)[1];
+  [length, at] = varintAt(bytes, at);
+  assert.equal(bytes.toString('latin1', at, at + length), 'ALPHA', 'the callsign found where the header keeps it');
+  assert.equal(callsign.length, length);
+  bytes.write(callsign, at, 'latin1');
+  return bytes.toString('base64');
+}
 
 const STORES = [
   {
@@ -132,6 +159,8 @@ for (const store of STORES) {
       const alpha = records.alpha;
       const otherBuild = Buffer.from(alpha.bytes);
       otherBuild[buildIdAt(alpha)] ^= 1;
+      const formatOne = Buffer.from(alpha.bytes);
+      formatOne[4] = 1;
       const cases = [
         ['an edited score', rowOf(10, alpha, 'ALPHA', { score: alpha.score + 100 }), /replays to score/],
         ['an edited level', rowOf(11, alpha, 'ALPHA', { level: alpha.level + 1 }), /replays to score .* at sector/],
@@ -144,8 +173,14 @@ for (const store of STORES) {
         ['a large body that is no record', rowOf(21, alpha, 'ALPHA', { run: 'A'.repeat(800000) }), /not a run record/],
         ['over the cap', rowOf(18, alpha, 'ALPHA', { run: 'A'.repeat(1398108) }), /over the cap/],
         ['the same run under another row id', rowOf(19, alpha, 'ALPHA'), /on the board already/],
+        ['the same run copied under another callsign', rowOf(20, alpha, 'OMEGA', { run: underCallsign(alpha, 'OMEGA') }),
+          /^this run is on the board already$/],
+        ['two missions spliced into one record', { id: hex(22), name: 'PILOT', score: 100, start: 1, level: 1, run: records.twoMissions.run },
+          /^the record does not replay: the record goes on after its mission ended$/],
+        ['a record of the old format 1', rowOf(23, alpha, 'ALPHA', { run: formatOne.toString('base64') }),
+          /^record format 1 is not supported$/],
       ];
-      // The run that the last case repeats is on the board first (as the first test left it).
+      // The run that the repeated runs copy is on the board first (as the first test left it).
       assert.equal((await call(server.api, 'score', { body: rowOf(1, alpha, 'ALPHA') })).body.verified, true);
       for (const [what, row, error] of cases) {
         const a = await call(server.api, 'score', { body: row });
@@ -153,8 +188,8 @@ for (const store of STORES) {
         assert.equal(a.body.ok, false, what);
         assert.match(a.body.error, error, what);
       }
-      const stored = (await call(server.api, 'leaderboard')).body.rows.filter((r) => r.name === 'ALPHA' || r.name === 'OTHER');
-      assert.equal(stored.length, 1, 'only the genuine row');
+      const stored = (await call(server.api, 'leaderboard')).body.rows.filter((r) => r.name !== 'BRAVO');
+      assert.deepEqual(stored.map((r) => r.name), ['ALPHA'], 'only the genuine row');
     });
   });
 }
