@@ -41,9 +41,9 @@ void flyScriptedMission(ScriptedPage& page, int start, double seconds);
 // both. Empty when either mission did not start. A replay must refuse it.
 Bytes twoMissionRecord(ScriptedPage& page, int start, double seconds);
 
-// A record crafted never to end, from a real record's header: frames
-// without number, each with the gamepad read it expects. Only a replay's
-// limits stop it.
+// A record crafted never to end, from a real record's header: more frames
+// than three hours hold, each with the gamepad read it expects, the tank's
+// armour mended by probe calls between them. Only a replay's limits stop it.
 Bytes endlessRecord(RunHeader header);
 
 }  // namespace game
