@@ -380,9 +380,9 @@ test('a database from before verification keeps its rows, now unverified', async
 
 // `vorlixa-rank --verify-worker`: resolves once it works; `jobs` lists the
 // "job ID ..." lines it printed, each after its job was committed.
-function startVerifyWorker(conninfo) {
+function startVerifyWorker(conninfo, more = []) {
   const child = spawn(SERVER, ['--verify-worker', '--postgres', conninfo, '--replayer', REPLAYER,
-    '--replay-memory', '0', '--verify-workers', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    '--replay-memory', '0', '--verify-workers', '1', ...more], { stdio: ['ignore', 'pipe', 'pipe'] });
   const worker = { child, pid: child.pid, jobs: [], out: '' };
   child.stderr.on('data', (d) => { worker.out += d; });
   return new Promise((resolve, reject) => {
@@ -407,19 +407,24 @@ test('two verify workers on one PostgreSQL database do every job once, also when
   // Verification is left to the workers; every answer says queued.
   const server = await startRankServer(['--postgres', pg.conninfo, ...VERIFY_ARGS, '--verify-workers', '0', '--verify-wait', '0']);
   try {
+    // The oldest job is the endless record: the first worker holds it for as
+    // long as its replay runs, however fast the replayer is, and is killed
+    // holding it; the second takes it back and refuses it at its own limit.
     const queue = [
+      { id: hex(91), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run },
       rowOf(92, records.alpha, 'ALPHA'), rowOf(93, records.again, 'ALPHA'), rowOf(94, records.bravo, 'BRAVO'),
       rowOf(95, records.alpha, 'ALPHA', { score: records.alpha.score + 1 }),
     ];
     for (const body of queue) {
       assert.deepEqual((await call(server.api, 'score', { body })).body, { ok: true, verified: false, queued: true });
     }
-    workers.push(await startVerifyWorker(pg.conninfo), await startVerifyWorker(pg.conninfo));
+    workers.push(await startVerifyWorker(pg.conninfo));
     const [doomed] = workers;
     // Killed while it holds a job: its transaction is open, the replay running.
     const holding = () => Number(sql(`SELECT count(*) FROM pg_stat_activity WHERE application_name = 'vorlixa-rank ${doomed.pid}' AND state = 'idle in transaction'`));
     for (let k = 0; k < 100 && holding() === 0; k++) await sleep(50);
     assert.equal(holding(), 1, 'the worker to be killed holds a job');
+    workers.push(await startVerifyWorker(pg.conninfo, ['--replay-seconds', '3']));
     doomed.child.removeAllListeners('exit');
     doomed.child.kill('SIGKILL');
     const done = () => workers.flatMap((w) => w.jobs);
@@ -430,7 +435,7 @@ test('two verify workers on one PostgreSQL database do every job once, also when
     assert.equal(ids.length, queue.length, `no job lost: ${JSON.stringify(done())}`);
     assert.equal(sql('SELECT count(*) FROM verify_jobs WHERE done_ms IS NULL'), '0');
     assert.deepEqual(done().map(([, verdict]) => verdict.replace(/:.*/, '')).sort(),
-      ['refused', 'verified', 'verified', 'verified'], JSON.stringify(done()));
+      ['refused', 'refused', 'verified', 'verified', 'verified'], JSON.stringify(done()));
     assert.equal(sql('SELECT string_agg(id || verified::text, \',\' ORDER BY id) FROM scores'),
       [92, 93, 94].map((k) => `${hex(k)}true`).join(','), 'the three genuine rows, each once, verified');
   } finally {
