@@ -75,7 +75,10 @@ stage "packages" scripts/deps.sh g++-mingw-w64-x86-64 dpkg-dev curl procps xvfb 
 tests/e2e/setup.sh >"$logs/e2e-setup" 2>&1 &
 setup=$!
 
-stage "build: core to WebAssembly, page, launcher, ranking server" ./build.sh wasm launcher server
+stage "build: core to WebAssembly, page, launcher" ./build.sh wasm launcher
+# The server alone: its tests replay with the native build's sanitized replayer,
+# so the optimised one (./build.sh server) is not built here.
+stage "build: ranking server" server/scripts/build.sh
 
 # What needs no page port and no native build runs at once, in the background;
 # so does the native build, at a lower priority: the browser tests wait on

@@ -9,6 +9,7 @@
 //   corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]
 //   corecli endless-record <file>
 //   corecli probed-record <file>
+//   corecli two-mission-record <file>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,7 @@ int usage() {
                "       corecli record <playSeed> <seconds> <file> [<start level> [<callsign>]]\n"
                "       corecli endless-record <file>\n"
                "       corecli probed-record <file>\n"
+               "       corecli two-mission-record <file>\n"
                "       corecli heaviest <seed> <count>\n");
   return 2;
 }
@@ -166,6 +168,19 @@ int endlessRecord(const char* path) {
   return writeFile(path, game::endlessRecord(page.g->page.tape.launch)) ? 0 : 1;
 }
 
+// Two missions of one page spliced into one record under the first's header:
+// a forgery the replay must refuse.
+int twoMissionRecord(const char* path) {
+  game::ScriptedPage page;
+  page.open(1, "PILOT");
+  const game::Bytes bytes = game::twoMissionRecord(page, 0, 5);
+  if (bytes.empty()) {
+    std::fprintf(stderr, "corecli: the two missions were not both flown\n");
+    return 1;
+  }
+  return writeFile(path, bytes) ? 0 : 1;
+}
+
 // Plays until either limit (0: none) and prints what it did and the final
 // state's digest; fails on any broken invariant.
 int simulate(uint32_t seed, uint64_t playSeed, sim::Limits limits) {
@@ -262,5 +277,6 @@ int main(int argc, char** argv) {
   }
   if (command == "endless-record" && argc == 3) return endlessRecord(argv[2]);
   if (command == "probed-record" && argc == 3) return probedRecord(argv[2]);
+  if (command == "two-mission-record" && argc == 3) return twoMissionRecord(argv[2]);
   return usage();
 }

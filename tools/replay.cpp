@@ -3,12 +3,15 @@
 //   vorlixa-replay --build-id
 // Reads one record on stdin, replays it within the limits and prints one JSON
 // line: the replay's score, level and digest, what the record claims, who flew
-// it from which seeds, and an error ("" when it replayed to its end). Exit 0
+// it from which seeds, the run's key (16 hex digits: the same for a copy of
+// the run under another callsign) and an error ("" when it replayed to its
+// end). Exit 0
 // whenever that line was printed; the server judges it. With --build-id it
 // prints the core build id (16 hex digits) that it can replay.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "shell/run_record.h"
@@ -22,59 +25,36 @@ int usage() {
   return 2;
 }
 
-// A JSON string; bytes outside printable ASCII are escaped, so the line is
-// valid whatever a record's callsign holds.
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c >= 0x7f) {
-      char code[7];
-      std::snprintf(code, sizeof code, "\\u%04x", c);
-      out += code;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
 std::string hex64(uint64_t v) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
   return text;
 }
 
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
-}
-
 // Levels and the start as a score row has them: sectors counted from 1.
-std::string json(const game::ReplayResult& r) {
-  std::string out = "{\"error\":" + quoted(r.error);
-  out += ",\"score\":" + number(r.score) + ",\"level\":" + std::to_string(r.level + 1);
-  out += ",\"claimedScore\":" + number(r.claimedScore) +
-         ",\"claimedLevel\":" + std::to_string(r.claimedLevel + 1);
-  out += ",\"digest\":\"" + hex64(r.digest) + "\",\"claimedDigest\":\"" + hex64(r.claimedDigest) +
-         "\"";
+nlohmann::json verdict(const game::ReplayResult& r) {
+  nlohmann::json out = {
+      {"error", r.error},
+      {"score", r.score},
+      {"level", r.level + 1},
+      {"claimedScore", r.claimedScore},
+      {"claimedLevel", r.claimedLevel + 1},
+      {"digest", hex64(r.digest)},
+      {"claimedDigest", hex64(r.claimedDigest)},
+  };
   if (r.run) {
-    out += ",\"start\":" + std::to_string(r.run->start + 1);
-    out += ",\"callsign\":" + quoted(r.run->callsign);
-    out += ",\"version\":" + quoted(r.run->version);
-    out += ",\"build\":\"" + hex64(r.run->buildId) + "\"";
-    out += ",\"campaignSeed\":" + std::to_string(r.run->campaignSeed) + ",\"play\":[";
-    for (std::size_t i = 0; i < r.run->play.size(); ++i)
-      out += (i ? "," : "") + std::to_string(r.run->play[i]);
-    out += "]";
+    out["start"] = r.run->start + 1;
+    out["callsign"] = r.run->callsign;
+    out["version"] = r.run->version;
+    out["build"] = hex64(r.run->buildId);
+    out["campaignSeed"] = r.run->campaignSeed;
+    out["play"] = r.run->play;
   }
-  out += std::string(",\"probed\":") + (r.probed ? "true" : "false");
-  if (r.divergedAt) out += ",\"divergedAt\":" + std::to_string(*r.divergedAt);
-  out += ",\"frames\":" + std::to_string(r.frames) + ",\"seconds\":" + number(r.seconds) + "}";
+  out["runKey"] = hex64(r.runKey);
+  out["probed"] = r.probed;
+  if (r.divergedAt) out["divergedAt"] = *r.divergedAt;
+  out["frames"] = r.frames;
+  out["seconds"] = r.seconds;
   return out;
 }
 
@@ -113,6 +93,9 @@ int main(int argc, char** argv) {
   while (bytes.size() <= limits.maxBytes && (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + n);
   const game::ReplayResult r = game::replayRun(bytes, limits);
-  std::printf("%s\n", json(r).c_str());
+  // A record's texts are any bytes: escaped as ASCII, invalid UTF-8 replaced,
+  // so the line is valid JSON whatever the record holds.
+  const std::string line = verdict(r).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  std::printf("%s\n", line.c_str());
   return 0;
 }

@@ -1,5 +1,5 @@
 // Verifications per second: the ranking server with the optimised replayer
-// (server/scripts/build-replayer.sh) verifies one genuine record again and
+// (build/vorlixa-replay, from ./build.sh server) verifies one genuine record again and
 // again, each under a new row id (the first is stored, the others refused as
 // the same run after their whole replay: each costs one replay).
 //   node tools/verify-load.mjs [--seconds S] [--count N] [--workers W] [--seed K]
@@ -22,7 +22,7 @@ const count = option('count', 20);
 const workers = option('workers', 1);
 const seed = option('seed', 2);
 const replayer = path.join(ROOT, 'build', 'vorlixa-replay');
-if (!fs.existsSync(replayer)) throw new Error(`${replayer} is missing: run server/scripts/build-replayer.sh`);
+if (!fs.existsSync(replayer)) throw new Error(`${replayer} is missing: run ./build.sh server`);
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlixa-verify-load-'));
 const file = path.join(dir, 'run.vxrr');

@@ -1,81 +1,21 @@
 #include "verify.h"
 
-#include <array>
 #include <cstdio>
+
+#include "base/byte_codec.h"
+#include "base/run_format.h"
 
 namespace rank {
 
 using nlohmann::json;
 
 std::optional<std::string> decodeBase64(const std::string& text) {
-  static const std::array<int8_t, 256> value = [] {
-    std::array<int8_t, 256> v{};
-    v.fill(-1);
-    const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(abc[i])] = static_cast<int8_t>(i);
-    return v;
-  }();
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-    if (pad == 1 && text[i + 2] == '=') return std::nullopt;  // "x=y=" is no padding
-    uint32_t n = 0;
-    for (int k = 0; k < 4; ++k) {
-      const int v = k >= 4 - pad ? 0 : value[static_cast<unsigned char>(text[i + k])];
-      if (v < 0) return std::nullopt;
-      n = n << 6 | static_cast<uint32_t>(v);
-    }
-    out += static_cast<char>(n >> 16);
-    if (pad < 2) out += static_cast<char>(n >> 8 & 0xFF);
-    if (pad < 1) out += static_cast<char>(n & 0xFF);
-  }
-  return out;
+  game::Bytes bytes;
+  if (!game::base64Decode(text, &bytes)) return std::nullopt;
+  return std::string(bytes.begin(), bytes.end());
 }
 
 namespace {
-
-// Bounds-checked reading of the record's LEB128 varints, strings and raw words.
-struct Reader {
-  const std::string& bytes;
-  std::size_t pos = 0;
-  bool failed = false;
-
-  uint8_t byte() {
-    if (pos >= bytes.size()) {
-      failed = true;
-      return 0;
-    }
-    return static_cast<uint8_t>(bytes[pos++]);
-  }
-  uint64_t varint() {
-    uint64_t v = 0;
-    for (int shift = 0; shift < 64 && !failed; shift += 7) {
-      const uint8_t b = byte();
-      v |= static_cast<uint64_t>(b & 0x7F) << shift;
-      if ((b & 0x80) == 0) return v;
-    }
-    failed = true;
-    return 0;
-  }
-  std::string text() {
-    const uint64_t n = varint();
-    if (failed || n > bytes.size() - pos) {
-      failed = true;
-      return {};
-    }
-    std::string s = bytes.substr(pos, static_cast<std::size_t>(n));
-    pos += static_cast<std::size_t>(n);
-    return s;
-  }
-  uint64_t raw64() {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(byte()) << (8 * i);
-    return v;
-  }
-};
 
 std::string hex64(uint64_t v) {
   char text[17];
@@ -86,24 +26,18 @@ std::string hex64(uint64_t v) {
 }  // namespace
 
 std::optional<RecordHeader> readRecordHeader(const std::string& record, std::string& why) {
-  if (record.compare(0, 4, "VXRR") != 0) {
-    why = "not a run record";
+  // The core's own reader: the format, every header field's range and the
+  // sections' lengths are judged here, before a replayer is bothered.
+  const game::Bytes bytes(record.begin(), record.end());
+  game::RunRecordParts parts;
+  if (const auto refusal = game::readRunRecord(bytes, parts)) {
+    why = *refusal;
     return std::nullopt;
   }
-  Reader r{record, 4};
-  r.byte();  // the format: the replayer knows its own
-  r.text();  // the game version
   RecordHeader h;
-  h.buildId = hex64(r.raw64());
-  r.varint();                              // checksum interval
-  r.varint();                              // campaign seed
-  for (int i = 0; i < 4; ++i) r.varint();  // the play stream
-  h.start = static_cast<int64_t>(r.varint() + 1);
-  h.callsign = r.text();
-  if (r.failed) {
-    why = "truncated run record";
-    return std::nullopt;
-  }
+  h.buildId = hex64(parts.header.buildId);
+  h.start = static_cast<int64_t>(parts.header.start + 1);
+  h.callsign = parts.header.callsign;
   return h;
 }
 
@@ -142,16 +76,24 @@ std::string judge(const ScoreEntry& row, const ReplayReport& report) {
   return {};
 }
 
-std::string runKeyOf(const json& line) {
-  // FNV-1a over the campaign seed, the play stream and the final digest.
+std::string runKeyOf(const std::string& buildId, const json& line) {
+  // FNV-1a over the replayer's build and the key it gave the run: the same
+  // run under any callsign has the same key, and two builds never share one.
   uint64_t h = 0xcbf29ce484222325ull;
   const auto mix = [&h](const std::string& text) {
     for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
     h = (h ^ 0xFF) * 0x100000001b3ull;  // a separator no text holds
   };
-  mix(line.value("campaignSeed", json()).dump());
-  mix(line.value("play", json()).dump());
-  mix(line.value("digest", std::string()));
+  mix(buildId);
+  const auto key = line.find("runKey");
+  if (key != line.end() && key->is_string()) {
+    mix(key->get<std::string>());
+  } else {
+    // A replayer older than run keys: its seeds and final state.
+    mix(line.value("campaignSeed", json()).dump());
+    mix(line.value("play", json()).dump());
+    mix(line.value("digest", std::string()));
+  }
   return hex64(h);
 }
 
@@ -161,7 +103,7 @@ std::string replayAndJudge(const Replayer& replayer, const ReplayBounds& bounds,
   std::string why = judge(row, report);
   if (why.empty()) {
     row.verified = true;
-    row.runKey = runKeyOf(report.line);
+    row.runKey = runKeyOf(replayer.buildId, report.line);
   }
   return why;
 }

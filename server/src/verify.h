@@ -21,7 +21,7 @@ namespace rank {
 
 inline constexpr std::size_t MAX_RUN_BYTES = 1 << 20;  // about 45 minutes of play
 
-// Standard base64 with its padding; nothing for anything else.
+// Standard base64 with its padding (the core's codec); nothing for anything else.
 std::optional<std::string> decodeBase64(const std::string& text);
 
 // What a record's header says, read without replaying it.
@@ -30,13 +30,15 @@ struct RecordHeader {
   int64_t start = 0;    // the first sector, counted from 1 as a row counts it
   std::string callsign;
 };
-// The header of a run record, or the reason it is none.
+// The header of a run record as the core reads it, or the reason it is none
+// ("record format 1 is not supported", "malformed header: ...").
 std::optional<RecordHeader> readRecordHeader(const std::string& record, std::string& why);
 
 // Why the row is not what its record replays to; "" when it is.
 std::string judge(const ScoreEntry& row, const ReplayReport& report);
-// The key of a replayed run: its seeds and final state, hashed.
-std::string runKeyOf(const nlohmann::json& line);
+// The key of a replayed run: the replayer's build id and the run key it gave
+// (its seeds, start and every state it was checked in), hashed.
+std::string runKeyOf(const std::string& buildId, const nlohmann::json& line);
 
 // Replays the record and judges the row by it: "" when the run is the row's,
 // which is then marked verified with its run key; else the reason it is not.

@@ -57,12 +57,16 @@ before(() => {
   const endless = path.join(dir, 'endless.vxrr');
   assert.equal(spawnSync(CORECLI, ['endless-record', endless]).status, 0);
   records.endless = { run: fs.readFileSync(endless).toString('base64') };
-  // A scoring mission made with the test probe's calls that change play: a test
-  // build replays it, the ranking server's replayer has none of those calls.
+  // A scoring mission made with the test probe's calls that change play: the
+  // test build's replayer replays it and the server refuses it as probed; the
+  // optimised replayer hosts run has none of those calls and stops at the first.
   const probed = path.join(dir, 'probed.vxrr');
   records.probed = recorded(spawnSync(CORECLI, ['probed-record', probed], { encoding: 'utf8' }), probed);
   assert.ok(records.probed.score > 0);
   assert.equal(spawnSync(CORECLI, ['replay', probed]).status, 0, 'corecli replays the probed record');
+  const twoMissions = path.join(dir, 'two-missions.vxrr');
+  assert.equal(spawnSync(CORECLI, ['two-mission-record', twoMissions]).status, 0);
+  records.twoMissions = { run: fs.readFileSync(twoMissions).toString('base64') };
 });
 after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
@@ -79,6 +83,30 @@ function edited(rec, at) {
 }
 // Where the core build id sits: after the magic, the format and the version text.
 const buildIdAt = (rec) => 4 + 1 + 1 + rec.bytes[5];
+// A LEB128 varint at `at`: its value and where the next field begins.
+function varintAt(bytes, at) {
+  let value = 0;
+  for (let scale = 1; ; scale *= 128) {
+    const b = bytes[at++];
+    value += (b & 0x7f) * scale;
+    if ((b & 0x80) === 0) return [value, at];
+  }
+}
+// The record with its header's callsign replaced by another of the same
+// length (so nothing else moves). It follows the version text, the build id
+// and seven varints: the checksum interval, the campaign seed, the four play
+// words and the start.
+function underCallsign(rec, callsign) {
+  const bytes = Buffer.from(rec.bytes);
+  let [length, at] = varintAt(bytes, 5);
+  at += length + 8;
+  for (let k = 0; k < 7; k++) at = varintAt(bytes, at)[1];
+  [length, at] = varintAt(bytes, at);
+  assert.equal(bytes.toString('latin1', at, at + length), 'ALPHA', 'the callsign found where the header keeps it');
+  assert.equal(callsign.length, length);
+  bytes.write(callsign, at, 'latin1');
+  return bytes.toString('base64');
+}
 
 const STORES = [
   {
@@ -144,6 +172,8 @@ for (const store of STORES) {
       const alpha = records.alpha;
       const otherBuild = Buffer.from(alpha.bytes);
       otherBuild[buildIdAt(alpha)] ^= 1;
+      const formatOne = Buffer.from(alpha.bytes);
+      formatOne[4] = 1;
       const cases = [
         ['an edited score', rowOf(10, alpha, 'ALPHA', { score: alpha.score + 100 }), /replays to score/],
         ['an edited level', rowOf(11, alpha, 'ALPHA', { level: alpha.level + 1 }), /replays to score .* at sector/],
@@ -157,9 +187,15 @@ for (const store of STORES) {
         ['over the cap', rowOf(18, alpha, 'ALPHA', { run: 'A'.repeat(1398108) }), /over the cap/],
         ['the same run under another row id', rowOf(19, alpha, 'ALPHA'), /on the board already/],
         ['a record holding test probe calls', rowOf(22, records.probed, 'PROBER'),
-          /does not replay: probe call \w+ is not one a record may hold/],
+          /the record holds test probe calls|probe call \w+ is not one a record may hold/],
+        ['the same run copied under another callsign', rowOf(20, alpha, 'OMEGA', { run: underCallsign(alpha, 'OMEGA') }),
+          /^this run is on the board already$/],
+        ['two missions spliced into one record', { id: hex(24), name: 'PILOT', score: 100, start: 1, level: 1, run: records.twoMissions.run },
+          /^the record does not replay: the record goes on after its mission ended$/],
+        ['a record of the old format 1', rowOf(23, alpha, 'ALPHA', { run: formatOne.toString('base64') }),
+          /^record format 1 is not supported$/],
       ];
-      // The run that the last case repeats is on the board first (as the first test left it).
+      // The run that the repeated runs copy is on the board first (as the first test left it).
       assert.equal((await call(server.api, 'score', { body: rowOf(1, alpha, 'ALPHA') })).body.verified, true);
       for (const [what, row, error] of cases) {
         const a = await call(server.api, 'score', { body: row });
@@ -167,8 +203,8 @@ for (const store of STORES) {
         assert.equal(a.body.ok, false, what);
         assert.match(a.body.error, error, what);
       }
-      const stored = (await call(server.api, 'leaderboard')).body.rows.filter((r) => r.name === 'ALPHA' || r.name === 'OTHER');
-      assert.equal(stored.length, 1, 'only the genuine row');
+      const stored = (await call(server.api, 'leaderboard')).body.rows.filter((r) => r.name !== 'BRAVO');
+      assert.deepEqual(stored.map((r) => r.name), ['ALPHA'], 'only the genuine row');
     });
   });
 }
@@ -359,9 +395,9 @@ test('a database from before verification keeps its rows, now unverified', async
 
 // `vorlixa-rank --verify-worker`: resolves once it works; `jobs` lists the
 // "job ID ..." lines it printed, each after its job was committed.
-function startVerifyWorker(conninfo) {
+function startVerifyWorker(conninfo, more = []) {
   const child = spawn(SERVER, ['--verify-worker', '--postgres', conninfo, '--replayer', REPLAYER,
-    '--replay-memory', '0', '--verify-workers', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    '--replay-memory', '0', '--verify-workers', '1', ...more], { stdio: ['ignore', 'pipe', 'pipe'] });
   const worker = { child, pid: child.pid, jobs: [], out: '' };
   child.stderr.on('data', (d) => { worker.out += d; });
   return new Promise((resolve, reject) => {
@@ -386,19 +422,24 @@ test('two verify workers on one PostgreSQL database do every job once, also when
   // Verification is left to the workers; every answer says queued.
   const server = await startRankServer(['--postgres', pg.conninfo, ...VERIFY_ARGS, '--verify-workers', '0', '--verify-wait', '0']);
   try {
+    // The oldest job is the endless record: the first worker holds it for as
+    // long as its replay runs, however fast the replayer is, and is killed
+    // holding it; the second takes it back and refuses it at its own limit.
     const queue = [
+      { id: hex(91), name: 'PILOT', score: 100, start: 1, level: 1, run: records.endless.run },
       rowOf(92, records.alpha, 'ALPHA'), rowOf(93, records.again, 'ALPHA'), rowOf(94, records.bravo, 'BRAVO'),
       rowOf(95, records.alpha, 'ALPHA', { score: records.alpha.score + 1 }),
     ];
     for (const body of queue) {
       assert.deepEqual((await call(server.api, 'score', { body })).body, { ok: true, verified: false, queued: true });
     }
-    workers.push(await startVerifyWorker(pg.conninfo), await startVerifyWorker(pg.conninfo));
+    workers.push(await startVerifyWorker(pg.conninfo));
     const [doomed] = workers;
     // Killed while it holds a job: its transaction is open, the replay running.
     const holding = () => Number(sql(`SELECT count(*) FROM pg_stat_activity WHERE application_name = 'vorlixa-rank ${doomed.pid}' AND state = 'idle in transaction'`));
     for (let k = 0; k < 100 && holding() === 0; k++) await sleep(50);
     assert.equal(holding(), 1, 'the worker to be killed holds a job');
+    workers.push(await startVerifyWorker(pg.conninfo, ['--replay-seconds', '3']));
     doomed.child.removeAllListeners('exit');
     doomed.child.kill('SIGKILL');
     const done = () => workers.flatMap((w) => w.jobs);
@@ -409,7 +450,7 @@ test('two verify workers on one PostgreSQL database do every job once, also when
     assert.equal(ids.length, queue.length, `no job lost: ${JSON.stringify(done())}`);
     assert.equal(sql('SELECT count(*) FROM verify_jobs WHERE done_ms IS NULL'), '0');
     assert.deepEqual(done().map(([, verdict]) => verdict.replace(/:.*/, '')).sort(),
-      ['refused', 'verified', 'verified', 'verified'], JSON.stringify(done()));
+      ['refused', 'refused', 'verified', 'verified', 'verified'], JSON.stringify(done()));
     assert.equal(sql('SELECT string_agg(id || verified::text, \',\' ORDER BY id) FROM scores'),
       [92, 93, 94].map((k) => `${hex(k)}true`).join(','), 'the three genuine rows, each once, verified');
   } finally {

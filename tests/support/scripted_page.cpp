@@ -1,5 +1,7 @@
 #include "scripted_page.h"
 
+#include <algorithm>
+
 #include "base/byte_codec.h"
 #include "fake_host.h"
 #include "frontend/demo_pilot.h"
@@ -72,11 +74,52 @@ void flyScriptedMission(ScriptedPage& page, int start, double seconds) {
   for (int i = 0; i < 60 * 60 && !page.g->page.tape.ended; ++i) page.frames(1);
 }
 
+Bytes twoMissionRecord(ScriptedPage& page, int start, double seconds) {
+  const RunTape& t = page.g->page.tape;
+  flyScriptedMission(page, start, seconds);
+  if (!t.ended || t.last.bytes.empty()) return {};
+  const RunHeader header = t.launch;  // the next launch replaces it
+  const Bytes first = t.last.bytes;
+  // The first mission's end, as the record ends it: what the splice removes,
+  // so the second mission's calls follow the first's straight on.
+  Bytes end;
+  putByte(end, 7);
+  putDouble(end, t.endScore);
+  putVarint(end, static_cast<uint64_t>(t.endLevel));
+  putRaw64(end, t.endDigest);
+  if (t.calls.size() < end.size() ||
+      !std::equal(end.begin(), end.end(), t.calls.end() - static_cast<std::ptrdiff_t>(end.size())))
+    return {};
+  Bytes calls(t.calls.begin(), t.calls.end() - static_cast<std::ptrdiff_t>(end.size()));
+  Bytes reads = t.reads;
+
+  // Back to the menu when the mission ended in the score dialog.
+  if (page.g->page.scoreDialogOpen) {
+    page.event("click", "skipEntry", "");
+    page.frames(5);
+  }
+  flyScriptedMission(page, start, seconds);
+  if (!t.ended || t.last.bytes == first) return {};
+  calls.insert(calls.end(), t.calls.begin(), t.calls.end());
+  reads.insert(reads.end(), t.reads.begin(), t.reads.end());
+  return writeRunRecord(header, calls, reads);
+}
+
 Bytes endlessRecord(RunHeader header) {
+  // An idle tank is lost within minutes, which ends its mission; this one's
+  // armour is mended every ten seconds (a probe call a record may hold), so it
+  // plays on past any replay's frame limit. Each frame is a full one: the
+  // replay's time limit is what stops it.
+  constexpr int SPELLS = 1100, SPELL_FRAMES = 600;  // 660 000 frames, past three hours
   Bytes calls, reads;
-  putByte(calls, 1);  // frames
-  putVarint(calls, uint64_t{1} << 62);
-  putSigned(calls, 16667);
+  for (int i = 0; i < SPELLS; ++i) {
+    putByte(calls, 1);  // frames
+    putVarint(calls, SPELL_FRAMES);
+    putSigned(calls, 16667);
+    putByte(calls, 6);  // a probe call
+    putText(calls, "repair");
+    putText(calls, "[100]");
+  }
   int64_t ticks = 0;
   putByte(reads, 1);  // the landing's start on the page clock
   putMilli(reads, 0, &ticks);

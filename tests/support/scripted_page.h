@@ -34,9 +34,16 @@ struct ScriptedPage {
 // record is g->page.tape.last.
 void flyScriptedMission(ScriptedPage& page, int start, double seconds);
 
-// A record crafted never to end, from a real record's header: frames
-// without number, each with the gamepad read it expects. Only a replay's
-// limits stop it.
+// A forged record of two missions: one flown from `start` and quit after
+// `seconds` of play, then a second launched in the same page, spliced into
+// one record under the first one's header (the first's calls without their
+// end, then the second's, and both read streams), as if one launch had flown
+// both. Empty when either mission did not start. A replay must refuse it.
+Bytes twoMissionRecord(ScriptedPage& page, int start, double seconds);
+
+// A record crafted never to end, from a real record's header: more frames
+// than three hours hold, each with the gamepad read it expects, the tank's
+// armour mended by probe calls between them. Only a replay's limits stop it.
 Bytes endlessRecord(RunHeader header);
 
 }  // namespace game
