@@ -70,8 +70,7 @@ struct LaunchLink {
   }
 };
 
-template <class GameRef>
-void linkLaunch(GameRef& g, RunHeader& h, const LaunchLink& link) {
+void linkLaunch(Game& g, RunHeader& h, const LaunchLink& link) {
   link(g.page.campaignSeed, h.campaignSeed);
   link(g.page.ranking.callsign, h.callsign);
   link(g.page.W, h.W);
