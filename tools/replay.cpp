@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "shell/headless.h"
 #include "shell/run_record.h"
 
 namespace {
@@ -25,12 +26,6 @@ int usage() {
   return 2;
 }
 
-std::string hex64(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
 // Levels and the start as a score row has them: sectors counted from 1.
 nlohmann::json verdict(const game::ReplayResult& r) {
   nlohmann::json out = {
@@ -39,18 +34,18 @@ nlohmann::json verdict(const game::ReplayResult& r) {
       {"level", r.level + 1},
       {"claimedScore", r.claimedScore},
       {"claimedLevel", r.claimedLevel + 1},
-      {"digest", hex64(r.digest)},
-      {"claimedDigest", hex64(r.claimedDigest)},
+      {"digest", game::digestText(r.digest)},
+      {"claimedDigest", game::digestText(r.claimedDigest)},
   };
   if (r.run) {
     out["start"] = r.run->start + 1;
     out["callsign"] = r.run->callsign;
     out["version"] = r.run->version;
-    out["build"] = hex64(r.run->buildId);
+    out["build"] = game::digestText(r.run->buildId);
     out["campaignSeed"] = r.run->campaignSeed;
     out["play"] = r.run->play;
   }
-  out["runKey"] = hex64(r.runKey);
+  out["runKey"] = game::digestText(r.runKey);
   out["probed"] = r.probed;
   if (r.divergedAt) out["divergedAt"] = *r.divergedAt;
   out["frames"] = r.frames;
@@ -70,7 +65,7 @@ bool positive(const char* text, double* out) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--build-id") == 0) {
-    std::printf("%s\n", hex64(game::coreBuildId()).c_str());
+    std::printf("%s\n", game::digestText(game::coreBuildId()).c_str());
     return 0;
   }
   game::ReplayLimits limits;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/hasher.h"
 #include "base/math.h"
 #include "frontend/controls.h"
 #include "frontend/demo_pilot.h"
@@ -14,16 +15,6 @@
 namespace game {
 
 namespace {
-// FNV-1a over the exact bits of every value, so the smallest difference shows.
-struct Hasher {
-  uint64_t h = 0xcbf29ce484222325ull;
-  void bytes(const void* data, std::size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
-  }
-  void num(double v) { bytes(&v, sizeof v); }
-  void word(uint64_t v) { bytes(&v, sizeof v); }
-};
 
 void hashPlayer(Hasher& h, const Player& p) {
   for (double v : {p.x, p.z, p.a, p.speed, p.lift, p.liftV, p.hp, p.cool}) h.num(v);

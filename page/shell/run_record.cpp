@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "base/hasher.h"
 #include "game/game.h"
 #include "game/page_event.h"
 #include "ranking/rank_net.h"
@@ -19,8 +20,6 @@ namespace game {
 
 namespace {
 constexpr std::size_t RESERVE_BYTES = 64 * 1024;  // a few minutes of play without growing
-constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
-constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
 
 enum class CallTag : uint8_t {
   Frames = 1,
@@ -313,7 +312,9 @@ bool stop(ReplayStepper& s, std::string error) {
 
 // The run key takes in one more value.
 void foldKey(ReplayStepper& s, uint64_t v) {
-  for (int i = 0; i < 8; ++i) s.out.runKey = (s.out.runKey ^ ((v >> (8 * i)) & 0xff)) * FNV_PRIME;
+  Hasher key{s.out.runKey};
+  key.word(v);
+  s.out.runKey = key.h;
 }
 
 // After every call: a read that left the record is a divergence here, and a
